@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cmath>
+#include <cstring>
+
+// One-pole smoothing of a float towards a target. The step is taken in double and stored as float,
+// so a glide comes to rest where one more step no longer changes the stored value; only when the
+// difference has fallen to the threshold does the value become the target exactly.
+namespace quillon
+{
+struct SmoothingStep
+{
+    double keep;      // weight of the current value
+    double take;      // weight of the target
+    float threshold;  // at or below this difference the target is copied
+};
+
+constexpr SmoothingStep slowStep { 0.99998, 0.00002, 1.0e-7f };  // delay time
+constexpr SmoothingStep fastStep { 0.995, 0.005, 1.0e-6f };      // gains, mix, cross-feed, balance
+
+inline float smooth (float current, float target, const SmoothingStep& s) noexcept
+{
+    if (std::fabs (current - target) > s.threshold)
+        return static_cast<float> (static_cast<double> (current) * s.keep + static_cast<double> (target) * s.take);
+    return target;
+}
+
+// True when the two floats have the same bits (so +0 and -0 differ, and a NaN equals itself).
+inline bool sameBits (float a, float b) noexcept
+{
+    return std::memcmp (&a, &b, sizeof (float)) == 0;
+}
+
+// Limits a signal to +-bound. The comparisons are ordered so that a NaN comes out as -bound
+// instead of passing through: a NaN must never settle in the feedback loop.
+inline float limitTo (float x, float bound) noexcept
+{
+    const float lowered = x > -bound ? x : -bound;
+    return lowered < bound ? lowered : bound;
+}
+} // namespace quillon

@@ -1,0 +1,497 @@
+// The delay engine: echo timing and level, cross-feed, mix, limits, glides, tone filters, and the
+// fast block path against the literal per-sample order.
+
+#include "StereoDelayLine.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <vector>
+
+namespace
+{
+// A delay line with every smoothed value already at its target.
+void settle (StereoDelayLine& d, float delay, float feedback, float cross, float mix)
+{
+    d.setDelay (delay);
+    d.setFeedback (feedback);
+    d.setCross (cross);
+    d.setMix (mix);
+    d.currentDelay = d.targetDelay.load();
+    d.currentFeedback = d.targetFeedback.load();
+    d.currentCross = d.targetCross.load();
+    d.currentMix = d.targetMix.load();
+}
+
+// Filters that pass the echo unchanged: high-pass coefficient 1 (x - x' + y' from rest is x), low-pass 0.
+void transparentFilters (StereoDelayLine& d)
+{
+    for (auto* hp : { &d.highPassLeft, &d.highPassRight })
+    {
+        hp->targetCoefficient = 1.0f;
+        hp->coefficient = 1.0f;
+    }
+    for (auto* lp : { &d.lowPassLeft, &d.lowPassRight })
+    {
+        lp->targetCoefficient = 0.0f;
+        lp->coefficient = 0.0f;
+    }
+}
+
+struct Stereo
+{
+    explicit Stereo (int n) : left (static_cast<size_t> (n)), right (static_cast<size_t> (n)) {}
+    std::vector<float> left, right;
+    int size() const { return static_cast<int> (left.size()); }
+};
+
+Stereo run (StereoDelayLine& d, const Stereo& in)
+{
+    Stereo out (in.size());
+    const float* ins[2] = { in.left.data(), in.right.data() };
+    float* outs[2] = { out.left.data(), out.right.data() };
+    d.processStereo (ins, outs, in.size());
+    return out;
+}
+
+bool sameBits (float a, float b)
+{
+    return std::memcmp (&a, &b, sizeof a) == 0;
+}
+} // namespace
+
+TEST (DelayLine, ImpulseRepeatsAtDThenEveryDPlusOneHalvingEachTime)
+{
+    StereoDelayLine d;
+    settle (d, 100.0f, 0.5f, 0.0f, 1.0f);
+    transparentFilters (d);
+
+    Stereo in (1000);
+    in.left[0] = 1.0f;
+    const Stereo out = run (d, in);
+
+    // The feedback written at a sample is the echo filtered at the previous one, so the first echo
+    // comes D samples after the impulse and each further repeat D + 1 samples after the one before.
+    std::vector<float> expected (1000, 0.0f);
+    float level = 0.5f;
+    for (int at = 100; at < 1000; at += 101, level *= 0.5f)
+        expected[static_cast<size_t> (at)] = level;
+
+    for (int i = 0; i < 1000; ++i)
+    {
+        ASSERT_EQ (out.left[static_cast<size_t> (i)], expected[static_cast<size_t> (i)]) << "sample " << i;
+        ASSERT_EQ (out.right[static_cast<size_t> (i)], 0.0f) << "sample " << i;
+    }
+}
+
+TEST (DelayLine, FullCrossFeedAlternatesTheRepeats)
+{
+    StereoDelayLine d;
+    settle (d, 100.0f, 0.5f, 1.0f, 1.0f);
+    transparentFilters (d);
+
+    Stereo in (400);
+    in.left[0] = 1.0f;
+    const Stereo out = run (d, in);
+
+    for (int i = 0; i < 400; ++i)
+    {
+        const auto k = static_cast<size_t> (i);
+        EXPECT_EQ (out.right[k], i == 100 ? 0.5f : (i == 302 ? 0.125f : 0.0f)) << "sample " << i;
+        EXPECT_EQ (out.left[k], i == 201 ? 0.25f : 0.0f) << "sample " << i;
+    }
+}
+
+TEST (DelayLine, MixGivesDryAndWetGains)
+{
+    struct Case
+    {
+        float mix, dry, wet;
+    };
+    for (const Case c : { Case { 0.0f, 1.0f, 0.0f }, Case { 0.25f, 1.0f, 0.5f }, Case { 0.5f, 1.0f, 1.0f },
+                          Case { 0.75f, 0.5f, 1.0f }, Case { 1.0f, 0.0f, 1.0f } })
+    {
+        StereoDelayLine d;
+        settle (d, 50.0f, 0.5f, 0.0f, c.mix);
+        transparentFilters (d);
+        Stereo in (60);
+        in.left[0] = 0.75f;
+        in.right[0] = -0.5f;
+        const Stereo out = run (d, in);
+        EXPECT_EQ (out.left[0], c.dry * 0.75f) << "mix " << c.mix;
+        EXPECT_EQ (out.right[0], c.dry * -0.5f) << "mix " << c.mix;
+        EXPECT_EQ (out.left[50], c.wet * 0.375f) << "mix " << c.mix;
+        EXPECT_EQ (out.right[50], c.wet * -0.25f) << "mix " << c.mix;
+    }
+}
+
+TEST (DelayLine, SettersLimitTheirTargets)
+{
+    struct Case
+    {
+        float request, stored;
+    };
+    StereoDelayLine d;
+    for (const Case c : { Case { 5.0f, 10.0f }, Case { 1.0e6f, 480000.0f }, Case { 300.5f, 300.5f }, Case { -3.0f, 10.0f } })
+    {
+        d.setDelay (c.request);
+        EXPECT_EQ (d.targetDelay.load(), c.stored);
+    }
+    d.setCross (1.5f);
+    EXPECT_EQ (d.targetCross.load(), 1.0f);
+    d.setCross (-0.5f);
+    EXPECT_EQ (d.targetCross.load(), 0.0f);
+    d.setMix (2.0f);
+    EXPECT_EQ (d.targetMix.load(), 1.0f);
+    d.setFeedback (1.1f);
+    EXPECT_EQ (d.targetFeedback.load(), 1.1f);  // the gain is not limited; the signal is
+}
+
+TEST (DelayLine, WriteIsLimitedBeforeTheFeedbackGain)
+{
+    StereoDelayLine d;
+    settle (d, 100.0f, 1.0f, 0.0f, 0.0f);
+    Stereo in (1);
+    in.left[0] = 3.0f;
+    in.right[0] = -3.0f;
+    const Stereo out = run (d, in);
+    EXPECT_EQ (d.bufferLeft[static_cast<size_t> (d.writeIndex)], 2.0f);
+    EXPECT_EQ (d.bufferRight[static_cast<size_t> (d.writeIndex)], -2.0f);
+    EXPECT_EQ (out.left[0], 2.0f);
+    EXPECT_EQ (out.right[0], -2.0f);
+
+    // Feedback above unity stays bounded by 2 x gain.
+    StereoDelayLine loud;
+    settle (loud, 10.0f, 1.1f, 0.0f, 1.0f);
+    transparentFilters (loud);
+    Stereo burst (20000);
+    for (auto& s : burst.left)
+        s = 1.0f;
+    run (loud, burst);
+    for (float s : loud.bufferLeft)
+        ASSERT_LE (std::fabs (s), 2.0f * 1.1f);
+}
+
+TEST (DelayLine, DelayGlideRestsShortOfItsTargetAndNeverSnaps)
+{
+    struct Case
+    {
+        float target, restBelow;  // ulp / 2 / 0.00002: where one step no longer moves the float
+        int samples;
+    };
+    for (const Case c : { Case { 48000.0f, 97.65625f, 1'500'000 }, Case { 480000.0f, 781.25f, 2'000'000 } })
+    {
+        StereoDelayLine d;
+        d.setDelay (c.target);
+        Stereo silence (c.samples);
+        run (d, silence);
+        EXPECT_EQ (d.currentDelay, c.target - c.restBelow) << "target " << c.target;
+
+        // The difference stays above the threshold: the step is still taken, and changes nothing.
+        const float before = d.currentDelay;
+        run (d, Stereo (4096));
+        EXPECT_EQ (d.currentDelay, before);
+        EXPECT_GT (c.target - d.currentDelay, 1.0e-7f);
+    }
+}
+
+TEST (DelayLine, GlideTimeConstants)
+{
+    StereoDelayLine d;
+    d.setFeedback (0.5f);
+    d.setDelay (10010.0f);
+    run (d, Stereo (200));
+    // After one time constant (200 samples for the fast step, 50000 for the delay) the value has
+    // covered 1 - 0.995^200 (about 63 %) of the distance.
+    EXPECT_NEAR (d.currentFeedback, 0.5 * (1.0 - std::pow (0.995, 200)), 1.0e-5);
+    run (d, Stereo (49800));
+    EXPECT_NEAR (d.currentDelay, 10.0 + 10000.0 * (1.0 - std::pow (0.99998, 50000)), 0.05);
+}
+
+TEST (ToneFilters, CoefficientLawAtTheControlEnds)
+{
+    struct Case
+    {
+        float hz;
+    };
+    const float rate = 44100.0f;
+    for (const Case c : { Case { 20000.0f }, Case { 20.0f }, Case { 500.0f }, Case { 5017.0f } })
+    {
+        StereoDelayLine d;
+        d.setLowPassFrequency (c.hz / rate);
+        d.setHighPassFrequency (c.hz / rate);
+        const double expected = std::exp (-2.0 * M_PI * static_cast<double> (c.hz) / static_cast<double> (rate));
+        EXPECT_NEAR (d.lowPassLeft.targetCoefficient.load(), expected, 2.0e-7) << c.hz;
+        EXPECT_NEAR (d.lowPassRight.targetCoefficient.load(), expected, 2.0e-7) << c.hz;
+        EXPECT_NEAR (d.highPassLeft.targetCoefficient.load(), expected, 2.0e-7) << c.hz;
+        EXPECT_NEAR (d.highPassRight.targetCoefficient.load(), expected, 2.0e-7) << c.hz;
+    }
+
+    StereoDelayLine d;
+    EXPECT_NEAR (0.0579f, (d.setLowPassFrequency (20000.0f / rate), d.lowPassLeft.targetCoefficient.load()), 1e-4);
+    d.setHighPassFrequency (0.0f);
+    EXPECT_EQ (d.highPassLeft.targetCoefficient.load(), 1.0f);
+    d.setHighPassFrequency (-0.3f);
+    EXPECT_EQ (d.highPassLeft.targetCoefficient.load(), 1.0f);
+    d.setLowPassFrequency (7.0f);
+    EXPECT_NEAR (d.lowPassLeft.targetCoefficient.load(), std::exp (-2.0 * M_PI), 1e-7);
+}
+
+TEST (ToneFilters, HighPassOfAStepDecaysByItsCoefficientThenFlushesToZero)
+{
+    OnePoleHighPass hp;
+    hp.targetCoefficient = 0.9f;
+    float expected = 1.0f;
+    bool flushed = false;
+    for (int i = 0; i < 200; ++i)
+    {
+        const float y = hp.process (1.0f);
+        expected *= 0.9f;
+        if (flushed || std::fabs (expected) < 0.00001f)
+        {
+            flushed = true;
+            expected = 0.0f;
+        }
+        ASSERT_EQ (y, expected) << "sample " << i;
+    }
+    EXPECT_TRUE (flushed);
+
+    // Coefficient 1 passes the input unchanged while nothing is flushed.
+    OnePoleHighPass open;
+    open.targetCoefficient = 1.0f;
+    open.coefficient = 1.0f;
+    for (float x : { 0.3f, -0.7f, 0.25f, 1.0f })
+        EXPECT_EQ (open.process (x), x);
+}
+
+TEST (ToneFilters, LowPassFlushesTinyOutputsAndRestartsFromZero)
+{
+    OnePoleLowPass lp;
+    lp.targetCoefficient = 0.0f;
+    lp.coefficient = 0.0f;
+    EXPECT_EQ (lp.process (0.000009f), 0.0f);
+    EXPECT_EQ (lp.state, 0.0f);
+
+    OnePoleLowPass smooth;
+    smooth.targetCoefficient = 0.5f;
+    smooth.coefficient = 0.5f;
+    EXPECT_EQ (smooth.process (1.0f), 0.5f);
+    EXPECT_EQ (smooth.process (0.0f), 0.25f);
+}
+
+TEST (ToneFilters, CoefficientGlidesAndComesToRest)
+{
+    OnePoleLowPass lp;  // coefficient 0.1
+    lp.targetCoefficient = 0.9f;
+    lp.process (0.0f);
+    EXPECT_NEAR (lp.coefficient, 0.1 + 0.8 * 0.005, 1e-7);
+
+    for (int i = 0; i < 20000; ++i)
+        lp.process (0.0f);
+    // Rest where 0.005 of the difference is below half a unit in the last place (2^-25 near 0.9).
+    const double restGap = 0.9 - static_cast<double> (lp.coefficient);
+    EXPECT_GT (restGap, 1.0e-6);
+    EXPECT_LT (restGap, 0.5 * std::ldexp (1.0, -24) / 0.005 + std::ldexp (1.0, -24));
+    const float rest = lp.coefficient;
+    lp.process (0.0f);
+    EXPECT_EQ (lp.coefficient, rest);
+
+    OnePoleHighPass hp;
+    hp.targetCoefficient = 0.5f;
+    hp.coefficient = 0.5f;
+    hp.targetCoefficient = 0.0f;
+    for (int i = 0; i < 20000; ++i)
+        hp.process (0.0f);
+    EXPECT_EQ (hp.coefficient, 0.0f);
+}
+
+TEST (DelayLine, SilenceStaysExactlySilentAndEchoesDieToExactZero)
+{
+    StereoDelayLine d;
+    d.setDelay (2000.0f);
+    d.setFeedback (0.9f);
+    d.setCross (0.3f);
+    d.setMix (0.7f);
+    d.setLowPassFrequency (5000.0f / 48000.0f);
+    d.setHighPassFrequency (200.0f / 48000.0f);
+    const Stereo silent = run (d, Stereo (20000));
+    for (int i = 0; i < silent.size(); ++i)
+        ASSERT_TRUE (silent.left[static_cast<size_t> (i)] == 0.0f && silent.right[static_cast<size_t> (i)] == 0.0f);
+
+    Stereo in (1);
+    in.left[0] = 1.0f;
+    run (d, in);
+    run (d, Stereo (400000));
+    const Stereo tail = run (d, Stereo (4096));
+    for (int i = 0; i < tail.size(); ++i)
+        ASSERT_TRUE (tail.left[static_cast<size_t> (i)] == 0.0f && tail.right[static_cast<size_t> (i)] == 0.0f);
+    EXPECT_EQ (d.feedbackLeft, 0.0f);
+    EXPECT_EQ (d.feedbackRight, 0.0f);
+}
+
+TEST (DelayLine, MonoContinuesTheLeftEchoAndLeavesTheRightAlone)
+{
+    StereoDelayLine d;
+    settle (d, 100.0f, 0.5f, 0.0f, 1.0f);
+    transparentFilters (d);
+
+    Stereo in (150);
+    in.left[0] = 1.0f;
+    in.right[0] = 1.0f;
+    run (d, in);  // first echo at 100, the second due at 201
+
+    const std::vector<float> rightBuffer = d.bufferRight;
+    const float feedbackRight = d.feedbackRight;
+    const float hpIn = d.highPassRight.previousInput, hpOut = d.highPassRight.previousOutput;
+    const float lpState = d.lowPassRight.state;
+    const float cross = d.currentCross;
+
+    std::vector<float> mono (100, 0.0f);
+    d.processMono (mono.data(), mono.data(), 100);
+    for (int i = 0; i < 100; ++i)
+        EXPECT_EQ (mono[static_cast<size_t> (i)], 150 + i == 201 ? 0.25f : 0.0f) << "sample " << 150 + i;
+
+    EXPECT_EQ (d.bufferRight, rightBuffer);
+    EXPECT_EQ (d.feedbackRight, feedbackRight);
+    EXPECT_EQ (d.highPassRight.previousInput, hpIn);
+    EXPECT_EQ (d.highPassRight.previousOutput, hpOut);
+    EXPECT_EQ (d.lowPassRight.state, lpState);
+    EXPECT_EQ (d.currentCross, cross);
+}
+
+TEST (DelayLine, NonFiniteRequestsAreIgnored)
+{
+    const float bad[] = { NAN, INFINITY, -INFINITY };
+    StereoDelayLine d;
+    d.setDelay (1234.0f);
+    d.setFeedback (0.7f);
+    d.setCross (0.4f);
+    d.setMix (0.6f);
+    d.setLowPassFrequency (0.1f);
+    d.setHighPassFrequency (0.01f);
+    const float lp = d.lowPassLeft.targetCoefficient, hp = d.highPassLeft.targetCoefficient;
+
+    for (float v : bad)
+    {
+        d.setDelay (v);
+        d.setFeedback (v);
+        d.setCross (v);
+        d.setMix (v);
+        d.setLowPassFrequency (v);
+        d.setHighPassFrequency (v);
+        EXPECT_EQ (d.targetDelay.load(), 1234.0f);
+        EXPECT_EQ (d.targetFeedback.load(), 0.7f);
+        EXPECT_EQ (d.targetCross.load(), 0.4f);
+        EXPECT_EQ (d.targetMix.load(), 0.6f);
+        EXPECT_EQ (d.lowPassLeft.targetCoefficient.load(), lp);
+        EXPECT_EQ (d.highPassRight.targetCoefficient.load(), hp);
+    }
+
+    Stereo noise (20000);
+    std::mt19937 rng (7);
+    std::uniform_real_distribution<float> u (-1.0f, 1.0f);
+    for (int i = 0; i < noise.size(); ++i)
+        noise.left[static_cast<size_t> (i)] = noise.right[static_cast<size_t> (i)] = u (rng);
+    const Stereo out = run (d, noise);
+    for (int i = 0; i < out.size(); ++i)
+        ASSERT_TRUE (std::isfinite (out.left[static_cast<size_t> (i)]) && std::isfinite (out.right[static_cast<size_t> (i)]));
+}
+
+TEST (DelayLine, NanInputNeverSettlesInTheLoop)
+{
+    StereoDelayLine d;
+    settle (d, 10.0f, 0.5f, 0.0f, 1.0f);
+    Stereo in (1);
+    in.left[0] = NAN;
+    in.right[0] = NAN;
+    run (d, in);
+    run (d, Stereo (100000));
+    const Stereo out = run (d, Stereo (1000));
+    for (int i = 0; i < out.size(); ++i)
+        ASSERT_TRUE (std::isfinite (out.left[static_cast<size_t> (i)]) && std::isfinite (out.right[static_cast<size_t> (i)]));
+    for (float s : d.bufferLeft)
+        ASSERT_FALSE (std::isnan (s));
+}
+
+// The block path takes shortcuts while the smoothed values rest; the result must be the literal
+// per-sample order, bit for bit, through glides, rests, extreme settings, odd block lengths,
+// buffer wrap-around and switches between stereo and mono.
+TEST (DelayLine, FastPathMatchesThePlainOrderBitForBit)
+{
+    StereoDelayLine fast, plain;
+    std::mt19937 rng (2024);
+    std::uniform_real_distribution<float> unit (0.0f, 1.0f);
+    std::uniform_int_distribution<int> blockLength (1, 700);
+
+    auto setBoth = [&] (auto setter, float v)
+    {
+        (fast.*setter) (v);
+        (plain.*setter) (v);
+    };
+
+    std::vector<float> inL (700), inR (700), outFastL (700), outFastR (700), outPlainL (700), outPlainR (700);
+    long long compared = 0;
+    for (int block = 0; block < 6000; ++block)
+    {
+        // Targets change rarely, so most blocks run at rest once the glides have finished.
+        if (block % 500 == 0)
+        {
+            const int scene = block / 500;
+            setBoth (&StereoDelayLine::setDelay, scene % 4 == 3 ? 480000.0f : 10.0f + unit (rng) * 3000.0f);
+            setBoth (&StereoDelayLine::setFeedback, scene % 3 == 0 ? 1.1f : unit (rng));
+            setBoth (&StereoDelayLine::setCross, scene % 2 == 0 ? 1.0f : unit (rng));
+            setBoth (&StereoDelayLine::setMix, unit (rng));
+            setBoth (&StereoDelayLine::setLowPassFrequency, unit (rng) * 0.5f);
+            setBoth (&StereoDelayLine::setHighPassFrequency, unit (rng) * 0.01f);
+        }
+        if (block % 500 == 250)
+        {
+            // Jump the glides onto their targets (a settled state), so the fast path runs a lot.
+            for (auto* d : { &fast, &plain })
+                settle (*d, d->targetDelay, d->targetFeedback, d->targetCross, d->targetMix);
+        }
+
+        const int n = blockLength (rng);
+        const bool quiet = (block / 37) % 3 == 0;
+        for (int i = 0; i < n; ++i)
+        {
+            inL[static_cast<size_t> (i)] = quiet ? 0.0f : (unit (rng) * 2.0f - 1.0f) * 1.5f;
+            inR[static_cast<size_t> (i)] = quiet ? 0.0f : (unit (rng) * 2.0f - 1.0f) * 1.5f;
+        }
+
+        if (block % 11 == 5)
+        {
+            fast.processMono (inL.data(), outFastL.data(), n);
+            plain.processMonoPlain (inL.data(), outPlainL.data(), n);
+            for (int i = 0; i < n; ++i)
+                ASSERT_TRUE (sameBits (outFastL[static_cast<size_t> (i)], outPlainL[static_cast<size_t> (i)]))
+                    << "mono block " << block << " sample " << i;
+        }
+        else
+        {
+            const float* ins[2] = { inL.data(), inR.data() };
+            float* fastOuts[2] = { outFastL.data(), outFastR.data() };
+            float* plainOuts[2] = { outPlainL.data(), outPlainR.data() };
+            fast.processStereo (ins, fastOuts, n);
+            plain.processStereoPlain (ins, plainOuts, n);
+            for (int i = 0; i < n; ++i)
+            {
+                const auto k = static_cast<size_t> (i);
+                ASSERT_TRUE (sameBits (outFastL[k], outPlainL[k]) && sameBits (outFastR[k], outPlainR[k]))
+                    << "block " << block << " sample " << i;
+            }
+        }
+        compared += n;
+    }
+
+    EXPECT_EQ (fast.writeIndex, plain.writeIndex);
+    EXPECT_EQ (fast.readIndex, plain.readIndex);
+    EXPECT_TRUE (sameBits (fast.currentDelay, plain.currentDelay));
+    EXPECT_TRUE (sameBits (fast.feedbackLeft, plain.feedbackLeft));
+    EXPECT_TRUE (sameBits (fast.lowPassRight.state, plain.lowPassRight.state));
+    EXPECT_TRUE (std::memcmp (fast.bufferLeft.data(), plain.bufferLeft.data(), fast.bufferLeft.size() * sizeof (float)) == 0);
+    EXPECT_TRUE (std::memcmp (fast.bufferRight.data(), plain.bufferRight.data(), fast.bufferRight.size() * sizeof (float)) == 0);
+    EXPECT_GT (compared, 480001);  // the write position has wrapped at least once
+}
