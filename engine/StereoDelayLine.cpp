@@ -15,6 +15,7 @@ using quillon::filterdetail::smoothCoefficient;
 namespace
 {
 constexpr float signalLimit = 2.0f;
+constexpr int chunkSize = 64;
 
 struct MixGains
 {
@@ -263,42 +264,97 @@ void StereoDelayLine::stereoAtRestBlock (const float* const inputs[2], float* co
 
     ChannelFilters fl = load (highPassLeft, lowPassLeft);
     ChannelFilters fr = load (highPassRight, lowPassRight);
-    float fbL = feedbackLeft, fbR = feedbackRight;
+
+    // The echo read at a sample was written at least `whole` samples earlier, so up to `whole`
+    // samples can be processed as a chunk: read and interpolate them all, run the two filter
+    // recurrences (the only serial work), then write and mix them all. The first and last phases
+    // vectorise; the arithmetic of each sample is exactly that of the per-sample order. At the
+    // longest delays the read position meets the write position and the chunk shrinks to 1.
+    const int maxChunk = std::min ({ chunkSize, whole, bufferLength - 1 - whole });
+
+    float echoL[chunkSize], echoR[chunkSize];
+    float fbL[chunkSize + 1], fbR[chunkSize + 1];
+    fbL[0] = feedbackLeft;
+    fbR[0] = feedbackRight;
 
     int i = 0;
     while (i < n)
     {
-        // One run of samples in which neither the write nor the two read positions wrap.
-        int w = writeIndex + 1 == bufferLength ? 0 : writeIndex + 1;
+        const int w = writeIndex + 1 == bufferLength ? 0 : writeIndex + 1;
         int r = w - whole;
         if (r < 0)
             r += bufferLength;
-        const int run = std::min (n - i, std::min (bufferLength - w, bufferLength - r));
 
-        for (int k = 0; k < run; ++k, ++i, ++w, ++r)
+        if (maxChunk < 1 || r == 0)
         {
+            // One sample in the literal order: the write may be the sample read, or the sample
+            // before the read position is at the far end of the buffer.
             const int before = r == 0 ? bufferLength - 1 : r - 1;
             const float inL = inputs[0][i];
             const float inR = inputs[1][i];
-            const float ownLeft = fbL + inL;
-            const float ownRight = inR + fbR;
+            const float ownLeft = fbL[0] + inL;
+            const float ownRight = inR + fbR[0];
             left[w] = limitTo (ownLeft * oneMinusX + ownRight * x, signalLimit) * gain;
             right[w] = limitTo (ownRight * oneMinusX + ownLeft * x, signalLimit) * gain;
-
-            fbL = fl.run (oneMinusFrac * left[r] + frac * left[before]);
-            fbR = fr.run (oneMinusFrac * right[r] + frac * right[before]);
-
-            outputs[0][i] = limitTo (g.dry * inL + g.wet * fbL, signalLimit);
-            outputs[1][i] = limitTo (g.dry * inR + g.wet * fbR, signalLimit);
+            fbL[0] = fl.run (oneMinusFrac * left[r] + frac * left[before]);
+            fbR[0] = fr.run (oneMinusFrac * right[r] + frac * right[before]);
+            outputs[0][i] = limitTo (g.dry * inL + g.wet * fbL[0], signalLimit);
+            outputs[1][i] = limitTo (g.dry * inR + g.wet * fbR[0], signalLimit);
+            writeIndex = w;
+            readIndex = r;
+            ++i;
+            continue;
         }
-        writeIndex = w - 1;
-        readIndex = r - 1;
+
+        const int len = std::min ({ n - i, maxChunk, bufferLength - w, bufferLength - r });
+
+        const float* readL = left + r;
+        const float* readR = right + r;
+        for (int k = 0; k < len; ++k)
+        {
+            echoL[k] = oneMinusFrac * readL[k] + frac * readL[k - 1];
+            echoR[k] = oneMinusFrac * readR[k] + frac * readR[k - 1];
+        }
+
+        for (int k = 0; k < len; ++k)
+        {
+            fbL[k + 1] = fl.run (echoL[k]);
+            fbR[k + 1] = fr.run (echoR[k]);
+        }
+
+        const float* inL = inputs[0] + i;
+        const float* inR = inputs[1] + i;
+        float* writeL = left + w;
+        float* writeR = right + w;
+        for (int k = 0; k < len; ++k)
+        {
+            const float ownLeft = fbL[k] + inL[k];
+            const float ownRight = inR[k] + fbR[k];
+            writeL[k] = limitTo (ownLeft * oneMinusX + ownRight * x, signalLimit) * gain;
+            writeR[k] = limitTo (ownRight * oneMinusX + ownLeft * x, signalLimit) * gain;
+        }
+
+        float* outL = outputs[0] + i;
+        float* outR = outputs[1] + i;
+        for (int k = 0; k < len; ++k)
+        {
+            const float l = inL[k];
+            const float rr = inR[k];
+            outL[k] = limitTo (g.dry * l + g.wet * fbL[k + 1], signalLimit);
+            outR[k] = limitTo (g.dry * rr + g.wet * fbR[k + 1], signalLimit);
+        }
+
+        fbL[0] = fbL[len];
+        fbR[0] = fbR[len];
+        writeIndex = w + len - 1;
+        readIndex = r + len - 1;
+        i += len;
     }
 
     store (fl, highPassLeft, lowPassLeft);
     store (fr, highPassRight, lowPassRight);
-    feedbackLeft = fbL;
-    feedbackRight = fbR;
+    feedbackLeft = fbL[0];
+    feedbackRight = fbR[0];
 }
 
 void StereoDelayLine::monoAtRestBlock (const float* input, float* output, int n) noexcept
