@@ -1,6 +1,7 @@
 // The delay engine: echo timing and level, cross-feed, mix, limits, glides, tone filters, and the
 // fast block path against the literal per-sample order.
 
+#include "AllocationCounter.h"
 #include "StereoDelayLine.h"
 
 #include <gtest/gtest.h>
@@ -494,4 +495,34 @@ TEST (DelayLine, FastPathMatchesThePlainOrderBitForBit)
     EXPECT_TRUE (std::memcmp (fast.bufferLeft.data(), plain.bufferLeft.data(), fast.bufferLeft.size() * sizeof (float)) == 0);
     EXPECT_TRUE (std::memcmp (fast.bufferRight.data(), plain.bufferRight.data(), fast.bufferRight.size() * sizeof (float)) == 0);
     EXPECT_GT (compared, 480001);  // the write position has wrapped at least once
+}
+
+TEST (DelayLine, ProcessingAllocatesNothing)
+{
+    {
+        AllocationCounter probe;  // the counter itself sees allocations
+        std::vector<float> scratch (1000, 1.0f);
+        EXPECT_EQ (probe.count(), 1);
+        EXPECT_EQ (scratch[999], 1.0f);
+    }
+
+    StereoDelayLine d;
+    Stereo in (4096), out (4096);
+    in.left[0] = 1.0f;
+    const float* ins[2] = { in.left.data(), in.right.data() };
+    float* outs[2] = { out.left.data(), out.right.data() };
+
+    AllocationCounter counter;
+    d.setDelay (480000.0f);
+    d.setFeedback (1.1f);
+    d.setCross (0.5f);
+    d.setLowPassFrequency (0.1f);
+    d.setHighPassFrequency (0.001f);
+    for (int block = 0; block < 64; ++block)
+    {
+        d.processStereo (ins, outs, 4096);
+        d.processMono (in.left.data(), out.left.data(), 4096);
+        d.processStereoPlain (ins, outs, 333);
+    }
+    EXPECT_EQ (counter.count(), 0);
 }
