@@ -15,6 +15,13 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
     if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
         add_link_options(LINKER:--no-undefined)
     endif()
+    if(WIN32)
+        # MinGW: JUCE's large translation units exceed COFF's default section count; and every
+        # module links the C, C++ and thread runtimes statically, so that it needs only Windows's
+        # own DLLs.
+        add_compile_options(-Wa,-mbig-obj)
+        add_link_options(-static)
+    endif()
 endif()
 
 # Warnings for our own targets (JUCE's sources are compiled without them).

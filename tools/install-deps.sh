@@ -23,9 +23,17 @@ packages=(
     fonts-roboto-unhinted
 )
 
+windows=0
 if [[ "${1:-}" == "--windows" ]]; then
-    packages+=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-               mingw-w64-tools libz-mingw-w64-dev wine64 icoutils)
+    windows=1
+    packages+=(
+        # MinGW-w64 cross compilers (the -posix thread variants: JUCE needs std::mutex) and binutils
+        g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+        # zlib for MinGW; libpng and libjpeg-turbo are cross-built from source by tools/mingw-deps.sh
+        libz-mingw-w64-dev dpkg-dev
+        # Wine runs the Windows tests (wine64 is the loader, wine the launcher scripts)
+        wine wine64
+    )
 fi
 
 missing=()
@@ -35,15 +43,18 @@ for p in "${packages[@]}"; do
     fi
 done
 
-if ((${#missing[@]} == 0)); then
-    exit 0
+if ((${#missing[@]} > 0)); then
+    echo "Installing: ${missing[*]}"
+    sudo_cmd=()
+    if [[ $(id -u) -ne 0 ]]; then sudo_cmd=(sudo); fi
+    export DEBIAN_FRONTEND=noninteractive
+    "${sudo_cmd[@]}" apt-get update -qq
+    # jackd2 asks about realtime priority; preseed the answer so nothing prompts.
+    echo "jackd2 jackd/tweak_rt_limits boolean false" | "${sudo_cmd[@]}" debconf-set-selections
+    "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-echo "Installing: ${missing[*]}"
-sudo_cmd=()
-if [[ $(id -u) -ne 0 ]]; then sudo_cmd=(sudo); fi
-export DEBIAN_FRONTEND=noninteractive
-"${sudo_cmd[@]}" apt-get update -qq
-# jackd2 asks about realtime priority; preseed the answer so nothing prompts.
-echo "jackd2 jackd/tweak_rt_limits boolean false" | "${sudo_cmd[@]}" debconf-set-selections
-"${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+if ((windows)); then
+    # Static libpng and libjpeg-turbo for MinGW, built once into a cache (quick when present).
+    "$(dirname "$0")/mingw-deps.sh"
+fi

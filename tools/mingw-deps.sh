@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# Cross-builds the static libpng and libjpeg-turbo that JUCE's image decoding needs in the Windows
+# build. Debian ships neither for MinGW (only zlib, libz-mingw-w64-dev), so they are built once from
+# Debian's own source packages (the current versions of the Linux libraries' sources), with the
+# project's MinGW toolchain file, and kept in a cache outside every build tree:
+#
+#     ${QUILLON_MINGW_PREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/quillon-mingw}
+#
+# (cmake/toolchains/mingw-w64-x86_64.cmake computes the same folder). A stamp file records the recipe
+# the source versions and the compiler; a second run with nothing changed returns at once.
+#
+# Called by `tools/install-deps.sh --windows` after the packages are installed; needs root or sudo
+# only to add a deb-src entry the first time.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+repo=$PWD
+
+prefix="${QUILLON_MINGW_PREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/quillon-mingw}"
+recipe=1    # raise when the build steps below change, so every cache is rebuilt
+
+sudo_cmd=()
+if [[ $(id -u) -ne 0 ]]; then sudo_cmd=(sudo); fi
+
+# apt-get source needs deb-src entries: mirror the configured deb ones once, in a file of our own.
+if [[ -z "$(apt-cache showsrc libpng1.6 2>/dev/null)" ]]; then
+    src_list=/etc/apt/sources.list.d/quillon-deb-src.sources
+    {
+        for f in /etc/apt/sources.list.d/*.sources; do
+            [[ -e "$f" && "$f" != "$src_list" ]] || continue
+            # Every enabled stanza of type deb becomes the same stanza of type deb-src.
+            awk 'BEGIN { RS = ""; ORS = "\n\n" }
+                 /(^|\n)Types:[^\n]*(^| )deb( |\n|$)/ && !/(^|\n)Enabled: *no/ {
+                     sub(/(^|\n)Types:[^\n]*/, "\nTypes: deb-src"); sub(/^\n/, ""); print }' "$f"
+        done
+    } | "${sudo_cmd[@]}" tee "$src_list.tmp" >/dev/null
+    if [[ -f /etc/apt/sources.list ]]; then
+        sed -n 's/^deb \(.*\)$/deb-src \1/p' /etc/apt/sources.list \
+            | "${sudo_cmd[@]}" tee /etc/apt/sources.list.d/quillon-deb-src.list >/dev/null
+    fi
+    "${sudo_cmd[@]}" mv "$src_list.tmp" "$src_list"
+    "${sudo_cmd[@]}" apt-get update -qq
+fi
+
+# The source versions apt would prefer now, and the compiler: a change of either rebuilds the cache.
+# (The file "built" in the cache names the source packages actually built.)
+sources=$(apt-get source --print-uris -qq libpng1.6 libjpeg-turbo | grep -o "[^/']*\.dsc'" | tr -d "'" | tr '\n' ' ')
+cc_version=$(x86_64-w64-mingw32-gcc-posix --version | head -n1)
+stamp="recipe=$recipe sources=$sources compiler=$cc_version"
+if [[ -f "$prefix/stamp" && "$(cat "$prefix/stamp")" == "$stamp" ]]; then
+    exit 0
+fi
+echo "Cross-building ${sources}for MinGW into $prefix"
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+# Fetch each source package; where the preferred version cannot be fetched (a mirror without the
+# security archive's sources, for instance), fall back to the release's own version.
+codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
+for pkg in libpng1.6 libjpeg-turbo; do
+    apt-get source -qq --download-only "$pkg" >/dev/null 2>&1 \
+        || apt-get source -qq --download-only "$pkg/$codename" >/dev/null
+done
+# (apt has checked the files against the signed source index; dpkg-source's own signature check
+# would need the uploaders' keys.)
+for dsc in *.dsc; do dpkg-source --no-check -x "$dsc" >/dev/null; done
+png_src=$(find . -maxdepth 1 -type d -name 'libpng1.6-*' | head -n1)
+jpeg_src=$(find . -maxdepth 1 -type d -name 'libjpeg-turbo-*' | head -n1)
+
+rm -rf "$prefix"
+toolchain="$repo/cmake/toolchains/mingw-w64-x86_64.cmake"
+common=(-G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release
+        -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG")
+
+# libjpeg-turbo: static only, no SIMD (no nasm needed; decoding a few editor images).
+cmake -S "$jpeg_src" -B build-jpeg "${common[@]}" \
+    -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_SIMD=OFF -DWITH_TURBOJPEG=OFF -DWITH_JPEG8=OFF \
+    -Wno-dev >build-jpeg.log
+cmake --build build-jpeg --target jpeg-static >>build-jpeg.log
+mkdir -p "$prefix/lib" "$prefix/include"
+install -m 644 build-jpeg/libjpeg.a "$prefix/lib/libjpeg.a"
+install -m 644 "$jpeg_src/jpeglib.h" "$jpeg_src/jmorecfg.h" "$jpeg_src/jerror.h" build-jpeg/jconfig.h \
+    "$prefix/include/"
+# JUCE defines JPEG_INTERNALS before including jpeglib.h, which then includes jpegint.h (not installed
+# by the library's own install step).
+install -m 644 "$jpeg_src/jpegint.h" "$prefix/include/"
+# jmorecfg.h leaves `boolean` to the Windows headers (rpcndr.h) when compiled for Windows, but JUCE's
+# JPEG loader includes jpeglib.h without them. Declare it the way rpcndr.h does, guarded the same way.
+cat >>"$prefix/include/jconfig.h" <<'EOF'
+
+/* Added for the Quillon Windows build: the type jmorecfg.h expects from rpcndr.h. */
+#if defined(_WIN32) && !defined(__RPCNDR_H__) && !defined(HAVE_BOOLEAN)
+typedef unsigned char boolean;
+#define HAVE_BOOLEAN
+#endif
+EOF
+
+# libpng: static only, against MinGW's zlib.
+cmake -S "$png_src" -B build-png "${common[@]}" \
+    -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF -DPNG_BUILD_ZLIB=OFF \
+    >build-png.log
+cmake --build build-png --target png_static >>build-png.log
+install -m 644 build-png/libpng16.a "$prefix/lib/libpng.a"
+install -m 644 "$png_src/png.h" "$png_src/pngconf.h" build-png/pnglibconf.h "$prefix/include/"
+
+ls ./*.dsc | sed 's|^\./||' >"$prefix/built"
+echo "$stamp" >"$prefix/stamp"
+echo "MinGW libraries ready in $prefix"
