@@ -1,0 +1,46 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <vector>
+
+// Quillon's artwork, drawn from code. Everything here is deterministic: the same font gives the same
+// bytes, so the committed files under resources/ can be checked against a fresh run.
+namespace Artwork
+{
+
+struct ArtFile
+{
+    juce::String fileName; // as committed under resources/
+    juce::MemoryBlock data;
+};
+
+// Every image file of the plug-in, encoded in its shipping format.
+std::vector<ArtFile> generateAll (const juce::MemoryBlock& robotoRegular);
+
+// One picture of all images, the two backgrounds with the control bounds outlined (for review).
+juce::Image renderContactSheet (const juce::MemoryBlock& robotoRegular);
+
+// Painters (ARGB images at their shipping size).
+constexpr int knobFrameCount = 127;
+constexpr int knobFrameSize = 70;
+
+enum class KnobColour
+{
+    crimson,
+    darkTeal
+};
+
+juce::Image paintKnobStrip (KnobColour colour);
+juce::Image paintSliderThumb();
+juce::Image paintModeButton (juce::Typeface::Ptr typeface, const juce::String& word, bool on);
+juce::Image paintBackground (juce::Typeface::Ptr typeface, bool photographic);
+juce::Image paintGearIcon();
+juce::Image paintAboutCard (juce::Typeface::Ptr typeface);
+
+// Encoders. PNGs carry no time or text chunks; the JPEG is baseline, 3 components, 4:4:4.
+juce::MemoryBlock encodeRgbaPng (const juce::Image& image);
+juce::MemoryBlock encodePalettePng (const juce::Image& image, bool withTransparency);
+juce::MemoryBlock encodeJpeg (const juce::Image& image, int quality);
+
+} // namespace Artwork
