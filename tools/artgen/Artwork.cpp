@@ -1,6 +1,9 @@
 #include "Artwork.h"
 #include "EditorLayout.h"
 
+#include <array>
+#include <cmath>
+
 namespace Artwork
 {
 
@@ -26,6 +29,117 @@ std::vector<ArtFile> generateAll (const juce::MemoryBlock& robotoRegular)
     return files;
 }
 
+namespace
+{
+
+// The editor's look over one background: knobs, hairline sliders with their thumbs, mode buttons,
+// read-outs, the gear and a waveform, positioned from the layout table.
+juce::Image renderMockUp (juce::Typeface::Ptr typeface, const juce::Image& background, const juce::Image& timeStrip,
+                          const juce::Image& feedbackStrip)
+{
+    using namespace EditorLayout;
+    auto image = background.createCopy();
+    juce::Graphics g (image);
+
+    const auto drawKnob = [&] (const juce::Image& strip, Bounds b, int frame)
+    { g.drawImage (strip, b.x, b.y, b.w, b.h, 0, frame * knobFrameSize, knobFrameSize, knobFrameSize); };
+    drawKnob (feedbackStrip, sliderDelayFeedback, 57);
+    drawKnob (timeStrip, sliderDelayTime, 40);
+
+    const auto thumb = paintSliderThumb();
+    const auto drawThumb = [&] (float cx, float cy, juce::Colour colour, bool vertical)
+    {
+        g.setColour (colour);
+        g.fillEllipse (cx - 5.75f, cy - 5.75f, 11.5f, 11.5f);
+        g.drawImage (thumb, (int)(cx - 10.0f) + (vertical ? 1 : 0), (int)(cy - 10.0f + 2.0f), 20, 20, 0, 0, 27, 27);
+    };
+
+    const std::pair<Bounds, std::uint32_t> sliders[] = {{sliderBalance, Colours::balanceTrack},
+                                                        {sliderPingPong, Colours::balanceTrack},
+                                                        {sliderHighPass, Colours::filterTrack},
+                                                        {sliderLowPass, Colours::filterTrack},
+                                                        {sliderDryWet, Colours::outputTrack}};
+    float proportion = 0.5f;
+    for (const auto& [b, colour] : sliders)
+    {
+        const auto t = horizontalTrack (b);
+        const auto pos = t.x0 + (t.x1 - t.x0) * proportion;
+        g.setColour (juce::Colour (colour));
+        juce::Path hairline;
+        hairline.addRectangle (t.x0, t.y0, pos - t.x0, 1.0f);
+        g.strokePath (hairline, juce::PathStrokeType (1.0f));
+        drawThumb (pos, t.y0, juce::Colour (colour), false);
+        proportion = std::fmod (proportion + 0.27f, 1.0f);
+    }
+
+    {
+        const auto t = gainTrack();
+        const auto pos = t.y1 - (t.y1 - t.y0) * 0.729f; // 0 dB
+        g.setColour (juce::Colour (Colours::gainTrack));
+        juce::Path hairline;
+        hairline.addRectangle (t.x0, pos, 1.0f, gainHairlineBottom() - pos);
+        g.strokePath (hairline, juce::PathStrokeType (1.0f));
+        drawThumb (t.x0, pos, juce::Colour (Colours::gainTrack), true);
+    }
+
+    const std::array<std::pair<Bounds, const char*>, 4> modes{
+        {{buttonModeShort, "Short"}, {buttonModeMedium, "Mid"}, {buttonModeLong, "Long"}, {buttonModeSync, "Sync"}}};
+    for (const auto& [b, word] : modes)
+        g.drawImageAt (paintModeButton (typeface, word, b.y == buttonModeMedium.y), b.x, b.y);
+
+    juce::Font font (typeface);
+    font.setHeight (13.0f);
+    g.setFont (font);
+    const auto readOut = [&] (Bounds b, std::uint32_t fill, const char* text)
+    {
+        g.setColour (juce::Colour (fill));
+        g.fillRect (b.x, b.y, b.w, b.h);
+        g.setColour (juce::Colours::white);
+        g.drawText (text, b.x, b.y, b.w, b.h, juce::Justification::centred, false);
+    };
+    readOut (labelDelayFeedback, Colours::delayFeedbackLabelBackground, "45 %");
+    readOut (labelDelayTime, Colours::delayTimeLabelBackground, "420 ms");
+    g.setColour (juce::Colour (Colours::rangeLabelOutline));
+    g.drawRect (labelTmin.x, labelTmin.y, labelTmin.w, labelTmin.h);
+    g.drawRect (labelTmax.x, labelTmax.y, labelTmax.w, labelTmax.h);
+    g.setColour (juce::Colours::white);
+    g.drawText ("0.1 s", labelTmin.x, labelTmin.y, labelTmin.w, labelTmin.h, juce::Justification::centred, false);
+    g.drawText ("1 s", labelTmax.x, labelTmax.y, labelTmax.w, labelTmax.h, juce::Justification::centred, false);
+
+    font.setHeight (12.0f);
+    g.setFont (font);
+    g.setColour (juce::Colour (Colours::balanceText));
+    g.drawText ("50 %", labelBalance.x, labelBalance.y, labelBalance.w, labelBalance.h, juce::Justification::centred,
+                false);
+
+    g.setOpacity (0.85f);
+    g.drawImage (paintGearIcon(), buttonEngrenage.x, buttonEngrenage.y, buttonEngrenage.w, buttonEngrenage.h, 0, 0, 22,
+                 22);
+    g.setOpacity (1.0f);
+
+    // Oscilloscope bars as the view draws them: left channel, then right over it.
+    const auto mid = (float)oscillo.h * 0.5f;
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        g.setColour (juce::Colour (channel == 0 ? Colours::scopeLeft : Colours::scopeRight));
+        for (int x = 1; x < oscillo.w; ++x)
+        {
+            auto s = 0.6f * std::sin ((float)x * (channel == 0 ? 0.11f : 0.075f)) * std::exp (-(float)x / 180.0f);
+            if (x < 10)
+                s *= (float)x / 10.0f;
+            const auto yy = mid - s * mid;
+            if (s > 0)
+                g.fillRect ((float)(oscillo.x + x), (float)oscillo.y + yy, 1.0f, mid - yy);
+            else
+                g.fillRect ((float)(oscillo.x + x), (float)oscillo.y + mid, 1.0f, yy - mid);
+        }
+    }
+
+    return image;
+}
+
+} // namespace
+
 juce::Image renderContactSheet (const juce::MemoryBlock& robotoRegular)
 {
     using namespace EditorLayout;
@@ -40,7 +154,7 @@ juce::Image renderContactSheet (const juce::MemoryBlock& robotoRegular)
     };
 
     constexpr int margin = 16, sheetWidth = 2 * editorWidth + 3 * margin;
-    juce::Image sheet (juce::Image::ARGB, sheetWidth, 1060, true, juce::SoftwareImageType());
+    juce::Image sheet (juce::Image::ARGB, sheetWidth, 1400, true, juce::SoftwareImageType());
     juce::Graphics g (sheet);
     g.fillAll (juce::Colour (0xff2b2f33));
 
@@ -119,6 +233,15 @@ juce::Image renderContactSheet (const juce::MemoryBlock& robotoRegular)
         g.setColour (juce::Colour (Colours::linkText));
         g.drawText ("www.marrowfield.example", margin + 1020 + aboutLink.x - aboutCard.x,
                     y + 10 + aboutLink.y - aboutCard.y, aboutLink.w, aboutLink.h, juce::Justification::centred, false);
+    }
+
+    // Both backgrounds with the controls drawn over them the way the editor draws them.
+    y += 320;
+    for (int v = 0; v < 2; ++v)
+    {
+        const auto x = margin + v * (editorWidth + margin);
+        caption (g, v == 0 ? "Mock-up: variant 0 with controls" : "Mock-up: variant 1 with controls", x, y);
+        g.drawImageAt (renderMockUp (typeface, backgrounds[(size_t)v], strips[0], strips[1]), x, y + 18);
     }
 
     return sheet;
