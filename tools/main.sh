@@ -1,12 +1,30 @@
 #!/usr/bin/env bash
-# The main job from a fresh clone: installs what is missing, builds the release configuration and
-# prints the benchmark figures.
+# The main job from a fresh clone: installs what is missing, builds the release configuration,
+# installs the plug-ins and prints where they went, then prints the benchmark figures.
+#
+# Usage: tools/main.sh [--prefix DIR]
+#   without --prefix: per user, into ~/.vst3, ~/.lv2, ~/.vst and ~/.local/bin
+#   with --prefix DIR: system-wide layout under DIR (DIR/lib/vst3, DIR/lib/lv2, DIR/lib/vst, DIR/bin)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+prefix=""
+if [[ "${1:-}" == "--prefix" ]]; then
+    prefix="${2:?--prefix needs a folder}"
+fi
+
 tools/install-deps.sh
-cmake --preset release
+if [[ -n "$prefix" ]]; then
+    cmake --preset release -DQUILLON_INSTALL_SYSTEM_WIDE=ON -DCMAKE_INSTALL_PREFIX="$prefix"
+else
+    cmake --preset release -DQUILLON_INSTALL_SYSTEM_WIDE=OFF -DCMAKE_INSTALL_PREFIX="$HOME"
+fi
 cmake --build --preset release
+
+echo
+echo "== Installing the plug-ins =="
+cmake --install build/release > build/release/install.log
+grep -h '^-- Installed Quillon' build/release/install.log | sed 's/^-- /  /' || true
 
 echo
 echo "== Benchmarks (48 kHz, 512-sample blocks) =="

@@ -1,0 +1,100 @@
+# The plug-in formats of the one shared-code target and what each shows hosts beyond what
+# juce_add_plugin takes, all from the identity in cmake/Identity.cmake. processor/CMakeLists.txt
+# includes this file before juce_add_plugin and calls quillon_configure_plugin_formats(<target>) after.
+#
+#   VST2        JUCE's wrapper against fst (Debian's fst-dev), behind our own entry point and
+#               dispatcher (plugin/vst2/Vst2Front.cpp); the module exports VSTPluginMain only.
+#   VST3        category "Fx|Delay" (juce_add_plugin's VST3_CATEGORIES).
+#   LV2         the URI QUILLON_LV2_URI, and the class lv2:DelayPlugin added to the generated manifest.
+#   Standalone  JUCE's standalone application.
+#
+# Installation (cmake --install, tools/main.sh): per user by default, with the install prefix at the
+# home folder: ~/.vst3, ~/.lv2, ~/.vst and ~/.local/bin. QUILLON_INSTALL_SYSTEM_WIDE switches to the
+# system layout under the prefix (/usr/local by default): lib/vst3, lib/lv2, lib/vst and bin.
+
+# fst's folder holds only its three headers, so it goes on the include path by itself; a two-file
+# folder of ours gives JUCE the pluginterfaces/vst2.x names it includes.
+set(QUILLON_FST_INCLUDE_DIR "/usr/include/pluginterfaces/fst" CACHE PATH "Folder of fst's VST2 headers (fst-dev)")
+
+if(NOT TARGET juce_vst2_sdk)
+    juce_set_vst2_sdk_path("${PROJECT_SOURCE_DIR}/plugin/vst2/sdk")
+    set_property(TARGET juce_vst2_sdk APPEND PROPERTY INTERFACE_INCLUDE_DIRECTORIES "${QUILLON_FST_INCLUDE_DIR}")
+endif()
+
+# Debian's JUCE sets JucePlugin_LV2URI to the plug-in name before it reads juce_add_plugin's LV2URI,
+# so the URI is defined here. VST2 hosts read the version as the decimal QUILLON_VST2_VERSION (110),
+# both in the AEffect and from effGetVendorVersion; JUCE's wrapper takes the AEffect's from
+# JucePlugin_VSTChunkStructureVersion.
+target_compile_definitions(quillon_juce_settings INTERFACE
+    "JucePlugin_LV2URI=\"${QUILLON_LV2_URI}\""
+    JucePlugin_VSTChunkStructureVersion=${QUILLON_VST2_VERSION})
+
+option(QUILLON_INSTALL_SYSTEM_WIDE "Install into the system layout under the prefix instead of the home folder" OFF)
+
+if(QUILLON_INSTALL_SYSTEM_WIDE)
+    set(QUILLON_INSTALL_VST3_DIR "lib/vst3")
+    set(QUILLON_INSTALL_LV2_DIR "lib/lv2")
+    set(QUILLON_INSTALL_VST_DIR "lib/vst")
+    set(QUILLON_INSTALL_BIN_DIR "bin")
+else()
+    if(CMAKE_INSTALL_PREFIX_INITIALIZED_TO_DEFAULT AND DEFINED ENV{HOME})
+        set(CMAKE_INSTALL_PREFIX "$ENV{HOME}" CACHE PATH "Install prefix" FORCE)
+    endif()
+    set(QUILLON_INSTALL_VST3_DIR ".vst3")
+    set(QUILLON_INSTALL_LV2_DIR ".lv2")
+    set(QUILLON_INSTALL_VST_DIR ".vst")
+    set(QUILLON_INSTALL_BIN_DIR ".local/bin")
+endif()
+
+# Tells whoever installs where a format went (tools/main.sh prints these lines).
+function(_quillon_report_install label destination name)
+    install(CODE "message(STATUS \"Installed Quillon ${label}: \$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${destination}/${name}\")")
+endfunction()
+
+function(quillon_configure_plugin_formats target)
+    set(vst2_dir "${PROJECT_SOURCE_DIR}/plugin/vst2")
+
+    if(TARGET ${target}_VST)
+        # JUCE's VSTPluginMain is renamed; ours (in the front) calls it and takes the exported name.
+        target_sources(${target}_VST PRIVATE "${vst2_dir}/Vst2Front.cpp")
+        target_compile_definitions(${target}_VST PRIVATE VSTPluginMain=quillonJuceVstPluginMain)
+        set_source_files_properties("${vst2_dir}/Vst2Front.cpp" PROPERTIES
+            COMPILE_OPTIONS "$<TARGET_PROPERTY:quillon_warnings,INTERFACE_COMPILE_OPTIONS>")
+        set_target_properties(${target}_VST PROPERTIES PREFIX "")
+
+        if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+            target_link_options(${target}_VST PRIVATE "LINKER:--version-script=${vst2_dir}/exports.map")
+            set_property(TARGET ${target}_VST APPEND PROPERTY LINK_DEPENDS "${vst2_dir}/exports.map")
+        endif()
+
+        install(TARGETS ${target}_VST
+            LIBRARY DESTINATION "${QUILLON_INSTALL_VST_DIR}"
+            RUNTIME DESTINATION "${QUILLON_INSTALL_VST_DIR}")
+        _quillon_report_install("VST2" "${QUILLON_INSTALL_VST_DIR}" "$<TARGET_FILE_NAME:${target}_VST>")
+    endif()
+
+    if(TARGET ${target}_VST3)
+        install(DIRECTORY "$<GENEX_EVAL:$<TARGET_PROPERTY:${target}_VST3,JUCE_PLUGIN_ARTEFACT_FILE>>"
+            DESTINATION "${QUILLON_INSTALL_VST3_DIR}" USE_SOURCE_PERMISSIONS)
+        _quillon_report_install("VST3" "${QUILLON_INSTALL_VST3_DIR}" "${QUILLON_PRODUCT_NAME}.vst3")
+    endif()
+
+    if(TARGET ${target}_LV2)
+        # Runs after JUCE's step that writes the bundle's TTL files.
+        add_custom_command(TARGET ${target}_LV2 POST_BUILD
+            COMMAND "${CMAKE_COMMAND}"
+                "-DMANIFEST=$<TARGET_FILE_DIR:${target}_LV2>/manifest.ttl"
+                "-DURI=${QUILLON_LV2_URI}"
+                "-DCLASS=${QUILLON_LV2_CLASS}"
+                -P "${PROJECT_SOURCE_DIR}/cmake/Lv2PluginClass.cmake"
+            VERBATIM)
+        install(DIRECTORY "$<TARGET_FILE_DIR:${target}_LV2>"
+            DESTINATION "${QUILLON_INSTALL_LV2_DIR}" USE_SOURCE_PERMISSIONS)
+        _quillon_report_install("LV2" "${QUILLON_INSTALL_LV2_DIR}" "${QUILLON_PRODUCT_NAME}.lv2")
+    endif()
+
+    if(TARGET ${target}_Standalone)
+        install(TARGETS ${target}_Standalone RUNTIME DESTINATION "${QUILLON_INSTALL_BIN_DIR}")
+        _quillon_report_install("Standalone" "${QUILLON_INSTALL_BIN_DIR}" "$<TARGET_FILE_NAME:${target}_Standalone>")
+    endif()
+endfunction()

@@ -1,0 +1,607 @@
+// VST2 ABI check: loads the built VST2 module the way a VST 2.4 host does, calls VSTPluginMain with a
+// host callback of its own and checks what the host sees, by the VST 2.4 opcode numbers.
+//
+// Usage: vst2_abi_check <path to the VST2 module>
+//
+// Plain C++ with no test framework, so that the same checks can run as a Windows program: only
+// openModule() knows how the platform loads a library.
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <dlfcn.h>
+#endif
+
+namespace
+{
+//==============================================================================
+// The VST 2.4 interface as a host sees it: the effect structure's layout and the opcode numbers.
+struct Effect;
+
+using HostCallback = std::intptr_t (*) (Effect*, std::int32_t, std::int32_t, std::intptr_t, void*, float);
+using Dispatcher = std::intptr_t (*) (Effect*, std::int32_t, std::int32_t, std::intptr_t, void*, float);
+using ProcessProc = void (*) (Effect*, float**, float**, std::int32_t);
+using SetParameterProc = void (*) (Effect*, std::int32_t, float);
+using GetParameterProc = float (*) (Effect*, std::int32_t);
+using EntryPoint = Effect* (*)(HostCallback);
+
+struct Effect
+{
+    std::int32_t magic;
+    Dispatcher dispatcher;
+    ProcessProc process;
+    SetParameterProc setParameter;
+    GetParameterProc getParameter;
+    std::int32_t numPrograms;
+    std::int32_t numParams;
+    std::int32_t numInputs;
+    std::int32_t numOutputs;
+    std::int32_t flags;
+    std::intptr_t reserved1;
+    std::intptr_t reserved2;
+    std::int32_t initialDelay;
+    std::int32_t realQualities;
+    std::int32_t offQualities;
+    float ioRatio;
+    void* object;
+    void* user;
+    std::int32_t uniqueID;
+    std::int32_t version;
+    ProcessProc processReplacing;
+    void* processDoubleReplacing;
+};
+
+static_assert (sizeof (void*) != 8 || offsetof (Effect, uniqueID) == 112, "VST 2.4 layout on 64-bit");
+
+struct SpeakerProperties
+{
+    float azimuth, elevation, radius, reserved;
+    char name[64];
+    std::int32_t type;
+    char future[28];
+};
+
+struct PinProperties
+{
+    char label[64];
+    std::int32_t flags;
+    std::int32_t arrangementType;
+    char shortLabel[8];
+    char future[48];
+};
+
+struct SpeakerArrangement
+{
+    std::int32_t type;
+    std::int32_t numChannels;
+    SpeakerProperties speakers[8];
+};
+
+enum Opcode : std::int32_t
+{
+    effOpen = 0,
+    effClose = 1,
+    effSetSampleRate = 10,
+    effSetBlockSize = 11,
+    effMainsChanged = 12,
+    effGetChunk = 23,
+    effSetChunk = 24,
+    effGetInputProperties = 33,
+    effGetOutputProperties = 34,
+    effGetPlugCategory = 35,
+    effSetSpeakerArrangement = 42,
+    effSetBypass = 44,
+    effGetEffectName = 45,
+    effGetVendorString = 47,
+    effGetProductString = 48,
+    effGetVendorVersion = 49,
+    effCanDo = 51,
+    effGetTailSize = 52,
+    effGetVstVersion = 58,
+    effGetSpeakerArrangement = 69,
+
+    audioMasterVersion = 1,
+    audioMasterGetInputSpeakerArrangement = 49 // the highest host opcode of VST 2.4
+};
+
+constexpr std::int32_t fourCC (const char (&c)[5])
+{
+    return (std::int32_t (std::uint8_t (c[0])) << 24) | (std::int32_t (std::uint8_t (c[1])) << 16) |
+           (std::int32_t (std::uint8_t (c[2])) << 8) | std::int32_t (std::uint8_t (c[3]));
+}
+
+constexpr std::int32_t effFlagsHasEditor = 1 << 0;
+constexpr std::int32_t effFlagsCanReplacing = 1 << 4;
+constexpr std::int32_t effFlagsProgramChunks = 1 << 5;
+constexpr std::int32_t kVstPinIsActive = 1 << 0;
+constexpr std::int32_t kVstPinIsStereo = 1 << 1;
+constexpr std::int32_t kVstPinUseSpeaker = 1 << 2;
+constexpr std::int32_t kSpeakerArrUserDefined = -2;
+constexpr std::int32_t kSpeakerArrMono = 0;
+constexpr std::int32_t kSpeakerArrStereo = 1;
+
+//==============================================================================
+int failures = 0;
+
+void check (bool ok, const std::string& what)
+{
+    if (!ok)
+    {
+        ++failures;
+        std::printf ("FAILED: %s\n", what.c_str());
+    }
+}
+
+template <typename A, typename B> void checkEqual (const A& actual, const B& expected, const std::string& what)
+{
+    const bool ok = actual == expected;
+    check (ok, what + " (got " + std::to_string (actual) + ", expected " + std::to_string (expected) + ")");
+}
+
+//==============================================================================
+// The only platform-specific part: load the module and find its entry point.
+EntryPoint openModule (const char* path)
+{
+#if defined(_WIN32)
+    auto module = LoadLibraryA (path);
+    if (module == nullptr)
+        return nullptr;
+    return reinterpret_cast<EntryPoint> (reinterpret_cast<void*> (GetProcAddress (module, "VSTPluginMain")));
+#else
+    auto* module = dlopen (path, RTLD_NOW | RTLD_LOCAL);
+    if (module == nullptr)
+    {
+        std::printf ("dlopen: %s\n", dlerror());
+        return nullptr;
+    }
+    return reinterpret_cast<EntryPoint> (dlsym (module, "VSTPluginMain"));
+#endif
+}
+
+//==============================================================================
+// Our host: a VST 2.4 host that answers the version query and records every opcode it is sent.
+std::intptr_t hostVersionAnswer = 2400;
+std::vector<std::int32_t> opcodesFromPlugin;
+
+std::intptr_t host (Effect*, std::int32_t opcode, std::int32_t, std::intptr_t, void*, float)
+{
+    opcodesFromPlugin.push_back (opcode);
+    return opcode == audioMasterVersion ? hostVersionAnswer : 0;
+}
+
+std::intptr_t dispatch (Effect* e, std::int32_t opcode, std::int32_t index = 0, std::intptr_t value = 0,
+                        void* ptr = nullptr, float opt = 0.0f)
+{
+    return e->dispatcher (e, opcode, index, value, ptr, opt);
+}
+
+std::string textOf (Effect* e, std::int32_t opcode)
+{
+    char buffer[256] = {};
+    dispatch (e, opcode, 0, 0, buffer);
+    return buffer;
+}
+
+std::vector<std::uint8_t> chunkOf (Effect* e, bool programOnly)
+{
+    void* data = nullptr;
+    const auto size = dispatch (e, effGetChunk, programOnly ? 1 : 0, 0, &data);
+    if (data == nullptr || size <= 0)
+        return {};
+    const auto* bytes = static_cast<const std::uint8_t*> (data);
+    return {bytes, bytes + size};
+}
+
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 512;
+
+void prepare (Effect* e)
+{
+    dispatch (e, effOpen);
+    dispatch (e, effSetSampleRate, 0, 0, nullptr, float (sampleRate));
+    dispatch (e, effSetBlockSize, 0, blockSize);
+    dispatch (e, effMainsChanged, 0, 1);
+}
+
+// One stereo block through processReplacing, with separate input and output buffers as hosts give.
+std::vector<float> processStereo (Effect* e, const std::vector<float>& input)
+{
+    std::vector<float> inL (input), inR (input), outL (input.size(), 7.0f), outR (input.size(), 7.0f);
+    float* ins[] = {inL.data(), inR.data()};
+    float* outs[] = {outL.data(), outR.data()};
+    e->processReplacing (e, ins, outs, std::int32_t (input.size()));
+    outL.insert (outL.end(), outR.begin(), outR.end());
+    return outL;
+}
+
+std::vector<float> silence()
+{
+    return std::vector<float> (blockSize, 0.0f);
+}
+
+//==============================================================================
+void checkNoEffectWithoutHostVersion (EntryPoint entry)
+{
+    hostVersionAnswer = 0;
+    check (entry (host) == nullptr, "a host answering 0 to audioMasterVersion gets no effect");
+    hostVersionAnswer = 2400;
+}
+
+void checkFields (Effect* e)
+{
+    checkEqual (e->magic, fourCC ("VstP"), "magic");
+    checkEqual (e->uniqueID, fourCC ("MfQl"), "uniqueID");
+    checkEqual (e->version, 110, "version");
+    checkEqual (e->numInputs, 2, "numInputs");
+    checkEqual (e->numOutputs, 2, "numOutputs");
+    checkEqual (e->numPrograms, 1, "numPrograms");
+    checkEqual (e->numParams, 9, "numParams");
+    checkEqual (e->initialDelay, 0, "initialDelay");
+    // Exactly these: no synth, no double replacing, no "no sound in stop".
+    checkEqual (e->flags, effFlagsHasEditor | effFlagsCanReplacing | effFlagsProgramChunks, "flags");
+    check (e->processReplacing != nullptr, "processReplacing is set");
+}
+
+void checkQueries (Effect* e)
+{
+    struct TextQuery
+    {
+        std::int32_t opcode;
+        const char* name;
+        const char* expected;
+    };
+
+    const TextQuery texts[] = {
+        {effGetEffectName, "effGetEffectName", "Quillon"},
+        {effGetProductString, "effGetProductString", "Quillon"},
+        {effGetVendorString, "effGetVendorString", "Marrowfield"},
+    };
+
+    for (const auto& q : texts)
+        check (textOf (e, q.opcode) == q.expected, std::string (q.name) + " gives \"" + q.expected + "\"");
+
+    struct NumberQuery
+    {
+        std::int32_t opcode;
+        const char* name;
+        std::intptr_t expected;
+    };
+
+    const NumberQuery numbers[] = {
+        {effGetVendorVersion, "effGetVendorVersion", 110},
+        {effGetVstVersion, "effGetVstVersion", 2400},
+        {effGetPlugCategory, "effGetPlugCategory (kPlugCategEffect)", 1},
+        {effGetTailSize, "effGetTailSize", 0},
+    };
+
+    for (const auto& q : numbers)
+        checkEqual (dispatch (e, q.opcode), q.expected, q.name);
+}
+
+void checkCanDo (Effect* e)
+{
+    struct Row
+    {
+        const char* text;
+        std::intptr_t answer;
+    };
+
+    const Row rows[] = {
+        {"receiveVstEvents", 1},
+        {"receiveVstMidiEvent", 1},
+        {"receiveVstMidiEvents", 1},
+        {"sendVstEvents", -1},
+        {"sendVstMidiEvent", -1},
+        {"sendVstMidiEvents", -1},
+        {"receiveVstTimeInfo", 1},
+        {"conformsToWindowRules", 1},
+        {"bypass", 1},
+        {"openCloseAnyThread", -1},
+        // Anything else, including texts other products answer.
+        {"", 0},
+        {"supportsViewDpiScaling", 0},
+        {"hasCockosExtensions", 0},
+        {"MPE", 0},
+        {"sizeWindow", 0},
+        {"Bypass", 0},
+        {"receiveVstEvents ", 0},
+    };
+
+    for (const auto& row : rows)
+        checkEqual (dispatch (e, effCanDo, 0, 0, const_cast<char*> (row.text)), row.answer,
+                    std::string ("canDo \"") + row.text + "\"");
+}
+
+struct Layout
+{
+    int ins, outs;
+};
+
+Layout currentLayout (Effect* e)
+{
+    SpeakerArrangement* in = nullptr;
+    SpeakerArrangement* out = nullptr;
+    dispatch (e, effGetSpeakerArrangement, 0, reinterpret_cast<std::intptr_t> (&in), &out);
+    if (in == nullptr || out == nullptr)
+        return {-1, -1};
+    return {in->numChannels, out->numChannels};
+}
+
+SpeakerArrangement arrangement (std::int32_t type, int channels)
+{
+    SpeakerArrangement a{};
+    a.type = type;
+    a.numChannels = channels;
+    return a;
+}
+
+std::int32_t plainType (int channels)
+{
+    return channels == 1 ? kSpeakerArrMono : kSpeakerArrStereo;
+}
+
+void checkSpeakerArrangements (Effect* e)
+{
+    struct Row
+    {
+        int ins, outs;
+        bool accepted;
+    };
+
+    // In order: each refusal leaves the previously accepted layout in place.
+    const Row rows[] = {
+        {1, 1, true},  {2, 1, false}, {1, 2, true},  {2, 2, true}, {2, 1, false},
+        {0, 2, false}, {2, 0, false}, {6, 6, false}, {1, 1, true}, {2, 2, true},
+    };
+
+    for (const bool userDefined : {false, true})
+    {
+        for (const auto& row : rows)
+        {
+            const auto before = currentLayout (e);
+            auto in = arrangement (userDefined ? kSpeakerArrUserDefined : plainType (row.ins), row.ins);
+            auto out = arrangement (userDefined ? kSpeakerArrUserDefined : plainType (row.outs), row.outs);
+            const auto answer = dispatch (e, effSetSpeakerArrangement, 0, reinterpret_cast<std::intptr_t> (&in), &out);
+
+            const auto name = std::to_string (row.ins) + " in " + std::to_string (row.outs) + " out" +
+                              (userDefined ? " (user-defined type)" : "");
+            checkEqual (answer, row.accepted ? 1 : 0, "setSpeakerArrangement " + name);
+
+            const auto after = currentLayout (e);
+            const auto expected = row.accepted ? Layout{row.ins, row.outs} : before;
+            check (after.ins == expected.ins && after.outs == expected.outs, "channel counts after " + name + ": " +
+                                                                                 std::to_string (after.ins) + "/" +
+                                                                                 std::to_string (after.outs));
+        }
+    }
+}
+
+// In the stereo configuration: two active input and output pins, the first of each a stereo pair.
+void checkPins (Effect* e)
+{
+    struct Row
+    {
+        std::int32_t opcode;
+        int index;
+        std::intptr_t exists;
+        std::int32_t flags;
+    };
+
+    const Row rows[] = {
+        {effGetInputProperties, 0, 1, kVstPinIsActive | kVstPinUseSpeaker | kVstPinIsStereo},
+        {effGetInputProperties, 1, 1, kVstPinIsActive | kVstPinUseSpeaker},
+        {effGetInputProperties, 2, 0, 0},
+        {effGetOutputProperties, 0, 1, kVstPinIsActive | kVstPinUseSpeaker | kVstPinIsStereo},
+        {effGetOutputProperties, 1, 1, kVstPinIsActive | kVstPinUseSpeaker},
+        {effGetOutputProperties, 2, 0, 0},
+    };
+
+    for (const auto& row : rows)
+    {
+        PinProperties pin{};
+        const auto name = std::string (row.opcode == effGetInputProperties ? "input" : "output") + " pin " +
+                          std::to_string (row.index);
+        checkEqual (dispatch (e, row.opcode, row.index, 0, &pin), row.exists, name + " exists");
+        if (row.exists != 0)
+        {
+            checkEqual (pin.flags, row.flags, name + " flags");
+            checkEqual (pin.arrangementType, kSpeakerArrStereo, name + " arrangement");
+        }
+    }
+}
+
+void checkChunks (EntryPoint entry)
+{
+    auto* a = entry (host);
+    auto* b = entry (host);
+    dispatch (a, effOpen);
+    dispatch (b, effOpen);
+
+    const auto bank = chunkOf (a, false);
+    const auto program = chunkOf (a, true);
+    check (bank == program, "bank chunk and program chunk are the same bytes");
+
+    // The state envelope: tag "VC2!" (0x21324356 little-endian), the text size, the text, a zero.
+    const std::string expectedDocument =
+        "<Root><LowPass>0</LowPass><HighPass>0</HighPass><DelayTime>0</DelayTime>"
+        "<DelayFeedback>0.5</DelayFeedback><Balance>0.5</Balance><PingPong>0</PingPong><DryWet>0.5</DryWet>"
+        "<Gain>0.9</Gain><Mode>0.33</Mode><idxMidiChannel>0</idxMidiChannel><midiMapLowPass>-1</midiMapLowPass>"
+        "<midiMapHighPass>-1</midiMapHighPass><midiMapDelayTime>-1</midiMapDelayTime>"
+        "<midiMapDelayFeedback>-1</midiMapDelayFeedback><midiMapBalance>-1</midiMapBalance>"
+        "<midiMapPingPong>-1</midiMapPingPong><midiMapDryWet>-1</midiMapDryWet><midiMapGain>-1</midiMapGain>"
+        "<midiMapMode>-1</midiMapMode><idxGUI>0</idxGUI></Root>";
+
+    check (bank.size() > 8, "chunk longer than its header");
+    if (bank.size() > 8)
+    {
+        const std::uint8_t tag[] = {0x56, 0x43, 0x32, 0x21};
+        check (std::memcmp (bank.data(), tag, 4) == 0, "chunk starts with the envelope tag 0x21324356");
+        const auto count = std::uint32_t (bank[4]) | (std::uint32_t (bank[5]) << 8) | (std::uint32_t (bank[6]) << 16) |
+                           (std::uint32_t (bank[7]) << 24);
+        checkEqual (std::size_t (count), expectedDocument.size(), "envelope text size");
+        checkEqual (bank.size(), 8 + expectedDocument.size() + 1, "chunk size: header, text, zero byte");
+        const std::string text (bank.begin() + 8, bank.begin() + 8 + std::min<std::size_t> (count, bank.size() - 8));
+        check (text == expectedDocument, "a fresh instance's chunk holds the default state document, got " + text);
+        check (bank.back() == 0, "the text ends with a zero byte");
+    }
+
+    // Round trip through both kinds of chunk: a changed value travels into another instance.
+    struct Row
+    {
+        bool programChunk;
+        int index;
+        float value;
+    };
+    const Row rows[] = {{false, 1, 0.25f}, {true, 7, 0.75f}};
+
+    for (const auto& row : rows)
+    {
+        a->setParameter (a, row.index, row.value);
+        const auto saved = chunkOf (a, row.programChunk);
+        dispatch (b, effSetChunk, row.programChunk ? 1 : 0, std::intptr_t (saved.size()),
+                  const_cast<std::uint8_t*> (saved.data()));
+        const auto kind = std::string (row.programChunk ? "program" : "bank");
+        checkEqual (b->getParameter (b, row.index), row.value,
+                    kind + " chunk carries parameter " + std::to_string (row.index));
+        check (chunkOf (b, row.programChunk) == saved, kind + " chunk reads back byte for byte after loading it");
+    }
+
+    dispatch (a, effClose);
+    dispatch (b, effClose);
+}
+
+// Bypass by opcode 44 passes the input through and leaves the delay line as it was: an instance
+// bypassed for some blocks continues exactly like one that was not called during them, including
+// the echo of an impulse sent before the bypass, at the delay time. processReplacing makes the echo.
+void checkBypassAndEcho (EntryPoint entry)
+{
+    auto* bypassed = entry (host);
+    auto* reference = entry (host);
+
+    for (auto* e : {bypassed, reference})
+    {
+        prepare (e);
+        // Medium range (0.1 s to 1 s), the shortest delay: 0.1 s = 4800 samples; feedback 50 %.
+        e->setParameter (e, 2, 0.33f);
+        e->setParameter (e, 0, 0.0f);
+        // The delay glides from its start value to the target; ten seconds settle it.
+        for (int i = 0; i < int (10 * sampleRate) / blockSize; ++i)
+            processStereo (e, silence());
+    }
+
+    // The impulse, then normal processing up to 4096 samples after it, then 4 bypassed blocks over
+    // the time the echo would come back, then normal processing again. The reference instance is
+    // simply not called during the bypassed blocks. Samples are counted from the impulse, bypassed
+    // blocks not counted.
+    constexpr int blocksBeforeBypass = 8, bypassedBlocks = 4, totalBlocks = 16;
+    bool identical = true;
+    float loudest = 0.0f;
+    int loudestAt = -1;
+
+    auto processBoth = [&] (int block, const std::vector<float>& input)
+    {
+        const auto outA = processStereo (bypassed, input);
+        const auto outB = processStereo (reference, input);
+        identical = identical && outA == outB;
+        for (int i = 0; i < blockSize; ++i)
+        {
+            if (block > 0 && std::fabs (outA[size_t (i)]) > loudest)
+            {
+                loudest = std::fabs (outA[size_t (i)]);
+                loudestAt = block * blockSize + i;
+            }
+        }
+    };
+
+    auto impulse = silence();
+    impulse[0] = 1.0f;
+    processBoth (0, impulse);
+    for (int block = 1; block < blocksBeforeBypass; ++block)
+        processBoth (block, silence());
+    check (identical && loudest == 0.0f, "both instances run alike and no echo before 4096 samples");
+
+    checkEqual (dispatch (bypassed, effSetBypass, 0, 1), 1, "effSetBypass(1) by opcode 44");
+
+    std::vector<float> ramp (blockSize);
+    for (int i = 0; i < blockSize; ++i)
+        ramp[size_t (i)] = 0.9f * std::sin (0.05f * float (i));
+
+    bool passedThrough = true;
+    for (int block = 0; block < bypassedBlocks; ++block)
+    {
+        const auto out = processStereo (bypassed, ramp);
+        for (int i = 0; i < blockSize; ++i)
+            passedThrough =
+                passedThrough && out[size_t (i)] == ramp[size_t (i)] && out[size_t (blockSize + i)] == ramp[size_t (i)];
+    }
+    check (passedThrough, "bypassed output equals the input sample for sample (over the time of the echo)");
+
+    checkEqual (dispatch (bypassed, effSetBypass, 0, 0), 1, "effSetBypass(0) by opcode 44");
+
+    for (int block = blocksBeforeBypass; block < totalBlocks; ++block)
+        processBoth (block, silence());
+
+    check (identical, "after the bypass the instance continues exactly like one that was never bypassed");
+    check (loudest > 0.1f,
+           "the impulse sent before the bypass echoes after it (loudest " + std::to_string (loudest) + ")");
+    check (std::abs (loudestAt - 4800) <= 20,
+           "the echo comes back 0.1 s (4800 samples) after the impulse, got " + std::to_string (loudestAt));
+
+    dispatch (bypassed, effClose);
+    dispatch (reference, effClose);
+}
+
+void checkHostOpcodes()
+{
+    for (const auto opcode : opcodesFromPlugin)
+        check (opcode >= 0 && opcode <= audioMasterGetInputSpeakerArrangement,
+               "the plug-in sent its host a VST 2.4 opcode, got " + std::to_string (opcode));
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    if (argc != 2)
+    {
+        std::printf ("usage: %s <VST2 module>\n", argv[0]);
+        return 2;
+    }
+
+    const auto entry = openModule (argv[1]);
+    if (entry == nullptr)
+    {
+        std::printf ("FAILED: %s does not export VSTPluginMain\n", argv[1]);
+        return 1;
+    }
+
+    checkNoEffectWithoutHostVersion (entry);
+
+    auto* effect = entry (host);
+    check (effect != nullptr, "VSTPluginMain creates an effect");
+    if (effect == nullptr)
+        return 1;
+
+    checkFields (effect);
+    dispatch (effect, effOpen);
+    checkQueries (effect);
+    checkCanDo (effect);
+    checkPins (effect);
+    checkSpeakerArrangements (effect);
+    dispatch (effect, effClose);
+
+    checkChunks (entry);
+    checkBypassAndEcho (entry);
+    checkHostOpcodes();
+
+    if (failures == 0)
+        std::printf ("VST2 ABI check passed\n");
+    return failures == 0 ? 0 : 1;
+}
