@@ -25,9 +25,14 @@ endif()
 # so the URI is defined here. VST2 hosts read the version as the decimal QUILLON_VST2_VERSION (110),
 # both in the AEffect and from effGetVendorVersion; JUCE's wrapper takes the AEffect's from
 # JucePlugin_VSTChunkStructureVersion.
+#
+# Parameters: VST2, VST3 and AAX hosts identify them by index ("0" to "8"), as they always have;
+# JUCE_FORCE_USE_LEGACY_PARAM_IDS keeps VST3 and AAX on the index. LV2 names each parameter by its
+# string identifier in the TTL, which must start with a letter.
 target_compile_definitions(quillon_juce_settings INTERFACE
     "JucePlugin_LV2URI=\"${QUILLON_LV2_URI}\""
-    JucePlugin_VSTChunkStructureVersion=${QUILLON_VST2_VERSION})
+    JucePlugin_VSTChunkStructureVersion=${QUILLON_VST2_VERSION}
+    JUCE_FORCE_USE_LEGACY_PARAM_IDS=1)
 
 option(QUILLON_INSTALL_SYSTEM_WIDE "Install into the system layout under the prefix instead of the home folder" OFF)
 
