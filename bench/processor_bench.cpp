@@ -1,0 +1,83 @@
+// The whole block path (MIDI, balance, delay engine, gain, limit, oscilloscope copy) on 512-sample
+// stereo blocks at 48 kHz: at rest, and with parameters automated every block.
+
+#include "BenchCounters.h"
+#include "VovadarIzadAudioProcessor.h"
+
+#include <random>
+
+namespace
+{
+constexpr int blockSize = 512;
+constexpr double sampleRate = 48000.0;
+
+struct Fixture
+{
+    explicit Fixture (bool automate) : automated (automate), input (2, blockSize), buffer (2, blockSize)
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (juce::AudioChannelSet::stereo());
+        layout.outputBuses.add (juce::AudioChannelSet::stereo());
+        processor.setBusesLayout (layout);
+        processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
+        processor.prepareToPlay (sampleRate, blockSize);
+        processor.setParameter (0, 0.5f);
+        processor.setParameter (1, 0.5f);
+        processor.setParameter (4, 0.3f);
+        processor.setParameter (5, 0.3f);
+        processor.setParameter (6, 0.1f);
+        processor.setParameter (3, 0.4f);
+        processor.setParameter (8, 0.85f);
+
+        std::mt19937 rng (1);
+        std::uniform_real_distribution<float> u (-0.5f, 0.5f);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < blockSize; ++i)
+                input.setSample (ch, i, u (rng));
+
+        // Let every smoothed value come to rest (the delay glide takes a few hundred thousand samples).
+        if (!automated)
+            for (int i = 0; i < 2000; ++i)
+                process();
+    }
+
+    void process()
+    {
+        if (automated)
+        {
+            flip = !flip;
+            processor.setParameter (0, flip ? 0.45f : 0.5f);
+            processor.setParameter (1, flip ? 0.5f : 0.6f);
+            processor.setParameter (3, flip ? 0.4f : 0.6f);
+            processor.setParameter (4, flip ? 0.2f : 0.4f);
+            processor.setParameter (5, flip ? 0.3f : 0.35f);
+            processor.setParameter (6, flip ? 0.1f : 0.15f);
+            processor.setParameter (7, flip ? 0.4f : 0.6f);
+            processor.setParameter (8, flip ? 0.85f : 0.88f);
+        }
+        for (int ch = 0; ch < 2; ++ch)
+            buffer.copyFrom (ch, 0, input, ch, 0, blockSize);
+        processor.processBlock (buffer, midi);
+    }
+
+    bool automated;
+    VovadarIzadAudioProcessor processor;
+    juce::AudioBuffer<float> input, buffer;
+    juce::MidiBuffer midi;
+    bool flip = false;
+};
+
+void processBlockBench (benchmark::State& state, bool automated)
+{
+    Fixture f (automated);
+    for (auto _ : state)
+    {
+        f.process();
+        benchmark::DoNotOptimize (f.buffer.getReadPointer (0));
+    }
+    setFrameCounters (state, blockSize, sampleRate);
+}
+} // namespace
+
+BENCHMARK_CAPTURE (processBlockBench, rest, false)->Name ("processBlock/rest");
+BENCHMARK_CAPTURE (processBlockBench, automated, true)->Name ("processBlock/automated");

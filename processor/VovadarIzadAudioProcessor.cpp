@@ -1,0 +1,638 @@
+#include "VovadarIzadAudioProcessor.h"
+
+#include "Smoothing.h"
+#include "StateDocument.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace params = quillon::parameters;
+
+namespace
+{
+constexpr auto relaxed = std::memory_order_relaxed;
+
+// Bounds for the results of the laws when a finite but absurd value (a damaged state, a host
+// sending 1e30) would overflow them: far beyond every meaningful setting, small enough that no
+// product in the block path can reach infinity (the engine limits the signal to +-2, and 2 x 1e30
+// is still finite).
+constexpr float largestFeedback = 1.0e30f;
+constexpr float largestBalance = 1.0e6f;
+
+// Infinity from an overflowing law becomes the largest float, which the engine then limits.
+float saturated (float x) noexcept
+{
+    constexpr float largest = std::numeric_limits<float>::max();
+    return x > largest ? largest : (x < -largest ? -largest : x);
+}
+
+// Output limit to +-1; the comparison order sends a NaN (from a host's extra channel) to -1.
+inline float limitOutput (float x) noexcept
+{
+    const float lowered = x > -1.0f ? x : -1.0f;
+    return lowered < 1.0f ? lowered : 1.0f;
+}
+
+struct BalanceGains
+{
+    float a, c;
+};
+
+// a and c of the balance law: at 0.5 the input passes as it is; towards 0 everything goes left,
+// towards 1 everything goes right. For a mono input, (c, a) are the left and right gains.
+inline BalanceGains balanceGains (float b) noexcept
+{
+    if (b <= 0.5f)
+        return {2.0f * b, 1.0f};
+    return {1.0f, 2.0f * (1.0f - b)};
+}
+
+// One gain smoothing step; inside a ramp the value is never snapped to the target.
+inline float gainStep (float current, float target) noexcept
+{
+    return static_cast<float> (static_cast<double> (current) * 0.995 + static_cast<double> (target) * 0.005);
+}
+} // namespace
+
+//==============================================================================
+// What hosts see of one parameter: the processor's value, name, default and text. Changes from the
+// host go through the processor's setParameter like every other change.
+class VovadarIzadAudioProcessor::HostParameter final : public juce::AudioProcessorParameterWithID
+{
+public:
+    // The ID is the parameter's name: stable, and a valid name where a format needs one (LV2 writes
+    // it into its manifest; a bare index such as "0" would be mangled there and all nine collide).
+    HostParameter (VovadarIzadAudioProcessor& p, int i)
+        : AudioProcessorParameterWithID (juce::ParameterID{params::names[i]}, params::names[i]), owner (p), index (i)
+    {
+    }
+
+    float getValue() const override { return owner.paramValues[static_cast<size_t> (index)].load (relaxed); }
+    void setValue (float newValue) override { owner.setParameter (index, newValue); }
+    float getDefaultValue() const override { return params::defaults[index]; }
+    juce::String getText (float value, int maximumStringLength) const override
+    {
+        return params::valueText (value).substring (0, maximumStringLength);
+    }
+    float getValueForText (const juce::String& text) const override { return quillon::state::parseReal (text); }
+
+private:
+    VovadarIzadAudioProcessor& owner;
+    const int index;
+};
+
+//==============================================================================
+VovadarIzadAudioProcessor::VovadarIzadAudioProcessor()
+{
+    for (int i = 0; i < numParameters; ++i)
+    {
+        paramValues[static_cast<size_t> (i)].store (params::defaults[i], relaxed);
+        ccForParam[static_cast<size_t> (i)].store (-1, relaxed);
+    }
+
+    for (auto& channel : inputBuffers)
+        channel.assign (static_cast<size_t> (maxBlockSize), 0.0f);
+    for (auto& channel : scopeFeed)
+        for (auto& sample : channel)
+            sample.store (0.0f, relaxed);
+    scopeCount.store (scopeSize, relaxed);
+
+    for (int i = 0; i < numParameters; ++i)
+        addParameter (new HostParameter (*this, i));
+}
+
+VovadarIzadAudioProcessor::~VovadarIzadAudioProcessor() = default;
+
+//==============================================================================
+const juce::String VovadarIzadAudioProcessor::getName() const
+{
+    return JucePlugin_Name;
+}
+
+void VovadarIzadAudioProcessor::prepareToPlay (double sampleRate, int)
+{
+    // A rate that is not a positive finite number cannot time anything; the previous one stays.
+    if (std::isfinite (sampleRate) && sampleRate > 0.0 &&
+        sampleRate <= static_cast<double> (std::numeric_limits<float>::max()))
+        currentSampleRate.store (static_cast<float> (sampleRate), relaxed);
+
+    // The laws that depend on the rate, recomputed from the stored values; the echo, the filter
+    // states and the smoothed values carry on.
+    for (int index : {params::delayTime, params::delayFeedback, params::highCut, params::lowCut})
+        setParameter (index, paramValues[static_cast<size_t> (index)].load (relaxed));
+}
+
+void VovadarIzadAudioProcessor::releaseResources() {}
+
+bool VovadarIzadAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const int ins = layouts.getMainInputChannels();
+    const int outs = layouts.getMainOutputChannels();
+    return (ins == 2 && outs == 2) || (ins == 1 && outs == 2) || (ins == 1 && outs == 1);
+}
+
+const juce::String VovadarIzadAudioProcessor::getInputChannelName (int channelIndex) const
+{
+    return juce::String (channelIndex + 1);
+}
+
+const juce::String VovadarIzadAudioProcessor::getOutputChannelName (int channelIndex) const
+{
+    return juce::String (channelIndex + 1);
+}
+
+bool VovadarIzadAudioProcessor::isInputChannelStereoPair (int) const
+{
+    return true;
+}
+
+bool VovadarIzadAudioProcessor::isOutputChannelStereoPair (int) const
+{
+    return true;
+}
+
+double VovadarIzadAudioProcessor::getTailLengthSeconds() const
+{
+    return 0.0;
+}
+
+bool VovadarIzadAudioProcessor::acceptsMidi() const
+{
+    return true;
+}
+
+bool VovadarIzadAudioProcessor::producesMidi() const
+{
+    return false;
+}
+
+juce::AudioProcessorEditor* VovadarIzadAudioProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+bool VovadarIzadAudioProcessor::hasEditor() const
+{
+    return true;
+}
+
+//==============================================================================
+int VovadarIzadAudioProcessor::getNumPrograms()
+{
+    return 1;
+}
+
+int VovadarIzadAudioProcessor::getCurrentProgram()
+{
+    return 0;
+}
+
+void VovadarIzadAudioProcessor::setCurrentProgram (int) {}
+
+const juce::String VovadarIzadAudioProcessor::getProgramName (int index)
+{
+    return index == 0 ? "default" : "other";
+}
+
+void VovadarIzadAudioProcessor::changeProgramName (int, const juce::String&) {}
+
+//==============================================================================
+int VovadarIzadAudioProcessor::getNumParameters()
+{
+    return numParameters;
+}
+
+const juce::String VovadarIzadAudioProcessor::getParameterName (int index)
+{
+    return params::isValidIndex (index) ? juce::String (params::names[index]) : juce::String();
+}
+
+float VovadarIzadAudioProcessor::getParameter (int index)
+{
+    return params::isValidIndex (index) ? paramValues[static_cast<size_t> (index)].load (relaxed) : 0.0f;
+}
+
+const juce::String VovadarIzadAudioProcessor::getParameterText (int index)
+{
+    return params::isValidIndex (index) ? params::valueText (paramValues[static_cast<size_t> (index)].load (relaxed))
+                                        : juce::String();
+}
+
+float VovadarIzadAudioProcessor::getParameterDefaultValue (int index)
+{
+    return params::isValidIndex (index) ? params::defaults[index] : 0.0f;
+}
+
+void VovadarIzadAudioProcessor::setParameter (int index, float value)
+{
+    if (!params::isValidIndex (index))
+        return;
+    paramValues[static_cast<size_t> (index)].store (value, relaxed);
+    applyParameterLaw (index, value);
+    uiDirty.store (true, relaxed);
+}
+
+void VovadarIzadAudioProcessor::setParameterNotifyingHost (int index, float value)
+{
+    setParameter (index, value);
+    notifyHost (index, value);
+}
+
+void VovadarIzadAudioProcessor::notifyHost (int index, float value)
+{
+    if (params::isValidIndex (index))
+        sendParamChangeMessageToListeners (index, value);
+}
+
+// A value that is not finite is stored but changes nothing downstream: every engine target keeps its
+// last finite value, so no NaN or infinity can reach the audio. Mode is the exception only in that it
+// still re-applies DelayTime (which, being stored, follows the same rule).
+void VovadarIzadAudioProcessor::applyParameterLaw (int index, float value)
+{
+    if (index == params::mode)
+    {
+        setMode (value);
+        return;
+    }
+    if (!std::isfinite (value))
+        return;
+
+    const float sampleRate = currentSampleRate.load (relaxed);
+    switch (index)
+    {
+    case params::delayTime:
+        setDelayTimeTarget (value);
+        break;
+    case params::delayFeedback:
+        delayLine.setFeedback (std::clamp (value * 110.0f / 100.0f, -largestFeedback, largestFeedback));
+        break;
+    case params::balance:
+        balanceTarget.store (std::clamp (value, -largestBalance, largestBalance), relaxed);
+        break;
+    case params::pingPong:
+        delayLine.setCross (value);
+        break;
+    case params::highCut:
+    {
+        const float cutoff = (std::pow (11.0f, 1.0f - value) - 1.0f) * 1950.0f + 500.0f;
+        delayLine.setLowPassFrequency (saturated (saturated (cutoff) / sampleRate));
+        break;
+    }
+    case params::lowCut:
+    {
+        const float cutoff = value * 480.0f + 20.0f;
+        delayLine.setHighPassFrequency (saturated (saturated (cutoff) / sampleRate));
+        break;
+    }
+    case params::dryWet:
+        delayLine.setMix (value);
+        break;
+    case params::gain:
+    {
+        const float decibels = value * 100.0f - 90.0f;
+        const float linear = decibels > -100.0f ? std::pow (10.0f, decibels * 0.05f) : 0.0f;
+        gainTarget.store (saturated (linear), relaxed);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void VovadarIzadAudioProcessor::setDelayTimeTarget (float value)
+{
+    if (delayMode.load (relaxed) == params::syncMode)
+    {
+        // The division index stays within the tables whatever the value (a state or host may send
+        // values outside 0..1); the delay itself follows the tempo at every block.
+        const float scaled = std::clamp (value * 24.0f, 0.0f, static_cast<float> (numSyncDivisions - 1));
+        syncDivisionIndex.store (static_cast<int32_t> (quillon::roundHalfAwayFromZero (scaled)), relaxed);
+        return;
+    }
+    const float low = timeRangeLow.load (relaxed);
+    const float high = timeRangeHigh.load (relaxed);
+    delayLine.setDelay (saturated ((low + (high - low) * value) * currentSampleRate.load (relaxed)));
+}
+
+void VovadarIzadAudioProcessor::setMode (float value)
+{
+    // Compared as floats, so NaN and values far outside 0..1 simply match no mode.
+    const float m = quillon::roundHalfAwayFromZero (value * 3.0f);
+    auto select = [this] (int mode, float low, float high)
+    {
+        timeRangeLow.store (low, relaxed);
+        timeRangeHigh.store (high, relaxed);
+        delayMode.store (mode, relaxed);
+    };
+    if (m == 0.0f)
+        select (params::shortMode, 0.005f, 0.1f);
+    else if (m == 1.0f)
+        select (params::mediumMode, 0.1f, 1.0f);
+    else if (m == 2.0f)
+        select (params::longMode, 1.0f, 3.0f);
+    else if (m == 3.0f)
+        delayMode.store (params::syncMode, relaxed);
+
+    // The DelayTime control keeps its position and is reinterpreted in the new range (or as a
+    // division); the host hears of it because the meaning of its value changed.
+    const float time = paramValues[params::delayTime].load (relaxed);
+    setParameter (params::delayTime, time);
+    notifyHost (params::delayTime, time);
+}
+
+//==============================================================================
+int VovadarIzadAudioProcessor::currentSyncDivision() const noexcept
+{
+    return std::clamp (static_cast<int> (syncDivisionIndex.load (relaxed)), 0, numSyncDivisions - 1);
+}
+
+bool VovadarIzadAudioProcessor::hasUsableTempo (const juce::AudioPlayHead::PositionInfo& info) noexcept
+{
+    const auto bpm = info.getBpm();
+    const auto signature = info.getTimeSignature();
+    return bpm.hasValue() && signature.hasValue() && *bpm > 0.0 && std::isfinite (*bpm) && signature->denominator > 0;
+}
+
+float VovadarIzadAudioProcessor::syncDelaySamples() const noexcept
+{
+    const float wholeNotes = SyncDivisionLengths[currentSyncDivision()] * 60.0f;
+    const double bpm = positionInfo.getBpm().orFallback (0.0);
+    const auto signature = positionInfo.getTimeSignature();
+    const double denominator = signature.hasValue() ? static_cast<double> (signature->denominator) : 0.0;
+    const double samples =
+        static_cast<double> (wholeNotes) / bpm * denominator * static_cast<double> (currentSampleRate.load (relaxed));
+    constexpr double largest = std::numeric_limits<float>::max();
+    return static_cast<float> (std::clamp (samples, -largest, largest));
+}
+
+// Without a play head, a position or a positive tempo and denominator the previous delay target is
+// kept: the echo holds its last tempo instead of jumping to a guessed one.
+void VovadarIzadAudioProcessor::updateSyncDelay()
+{
+    auto* head = getPlayHead();
+    if (head == nullptr)
+        return;
+    const auto position = head->getPosition();
+    if (!position.hasValue())
+        return;
+    positionInfo = *position;
+    if (hasUsableTempo (positionInfo))
+        delayLine.setDelay (syncDelaySamples());
+}
+
+//==============================================================================
+void VovadarIzadAudioProcessor::handleMidi (const juce::MidiBuffer& midiMessages)
+{
+    for (const auto metadata : midiMessages)
+    {
+        const juce::uint8* data = metadata.data;
+        if (metadata.numBytes < 3 || (data[0] & 0xf0) != 0xb0)
+            continue;
+
+        const int filter = midiChannel.load (relaxed);
+        const int channel = (data[0] & 0x0f) + 1;
+        if (filter != 0 && filter != channel)
+            continue;
+
+        // Data bytes are 7-bit; the mask keeps a malformed message within 0..127.
+        const int cc = data[1] & 0x7f;
+        const float value = static_cast<float> (data[2] & 0x7f) / 127.0f;
+
+        for (int i = 0; i < numParameters; ++i)
+        {
+            if (ccForParam[static_cast<size_t> (i)].load (relaxed) != cc)
+                continue;
+            // Gain follows the square root so that the controller's travel feels even in decibels.
+            const float v = i == params::gain ? std::sqrt (value) : value;
+            setParameterNotifyingHost (i, v);
+        }
+
+        const int armed = learnParam.load (relaxed);
+        if (midiLearnOn.load (relaxed) && params::isValidIndex (armed))
+        {
+            ccForParam[static_cast<size_t> (armed)].store (cc, relaxed);
+            setParameterNotifyingHost (armed, value);
+        }
+    }
+}
+
+//==============================================================================
+void VovadarIzadAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
+{
+    const int n = std::min (buffer.getNumSamples(), maxBlockSize);
+
+    handleMidi (midiMessages);
+
+    if (delayMode.load (relaxed) == params::syncMode)
+        updateSyncDelay();
+
+    const int channels = buffer.getNumChannels();
+    if (n > 0 && channels > 0)
+    {
+        if (getTotalNumOutputChannels() == 1 || channels < 2)
+            processMonoOutput (buffer, n);
+        else if (getTotalNumInputChannels() < 2)
+            processMonoInput (buffer, n);
+        else
+            processStereoInput (buffer, n);
+    }
+
+    applyGainAndLimit (buffer, n);
+    midiMessages.clear();
+    feedScope (buffer, n);
+}
+
+void VovadarIzadAudioProcessor::processMonoOutput (juce::AudioBuffer<float>& buffer, int n)
+{
+    float* channel = buffer.getWritePointer (0);
+    delayLine.processMono (channel, channel, n);
+}
+
+// The balance is smoothed per sample; when one more step would not change it, it is constant for
+// the block (its target is read once per block) and the gains are hoisted out of the loop.
+void VovadarIzadAudioProcessor::processMonoInput (juce::AudioBuffer<float>& buffer, int n)
+{
+    const float* in = buffer.getReadPointer (0);
+    float* left = inputBuffers[0].data();
+    float* right = inputBuffers[1].data();
+    const float target = balanceTarget.load (relaxed);
+
+    if (quillon::sameBits (quillon::smooth (balanceSmoothed, target, quillon::fastStep), balanceSmoothed))
+    {
+        const BalanceGains g = balanceGains (balanceSmoothed);
+        for (int i = 0; i < n; ++i)
+        {
+            left[i] = g.c * in[i];
+            right[i] = g.a * in[i];
+        }
+    }
+    else
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            balanceSmoothed = quillon::smooth (balanceSmoothed, target, quillon::fastStep);
+            const BalanceGains g = balanceGains (balanceSmoothed);
+            left[i] = g.c * in[i];
+            right[i] = g.a * in[i];
+        }
+    }
+
+    const float* ins[2] = {left, right};
+    float* outs[2] = {buffer.getWritePointer (0), buffer.getWritePointer (1)};
+    delayLine.processStereo (ins, outs, n);
+}
+
+void VovadarIzadAudioProcessor::processStereoInput (juce::AudioBuffer<float>& buffer, int n)
+{
+    const float* inL = buffer.getReadPointer (0);
+    const float* inR = buffer.getReadPointer (1);
+    float* left = inputBuffers[0].data();
+    float* right = inputBuffers[1].data();
+    const float target = balanceTarget.load (relaxed);
+
+    if (quillon::sameBits (quillon::smooth (balanceSmoothed, target, quillon::fastStep), balanceSmoothed))
+    {
+        const BalanceGains g = balanceGains (balanceSmoothed);
+        const float oneMinusA = 1.0f - g.a;
+        const float oneMinusC = 1.0f - g.c;
+        for (int i = 0; i < n; ++i)
+        {
+            left[i] = g.c * inL[i] + oneMinusA * inR[i];
+            right[i] = g.a * inR[i] + oneMinusC * inL[i];
+        }
+    }
+    else
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            balanceSmoothed = quillon::smooth (balanceSmoothed, target, quillon::fastStep);
+            const BalanceGains g = balanceGains (balanceSmoothed);
+            left[i] = g.c * inL[i] + (1.0f - g.a) * inR[i];
+            right[i] = g.a * inR[i] + (1.0f - g.c) * inL[i];
+        }
+    }
+
+    const float* ins[2] = {left, right};
+    float* outs[2] = {buffer.getWritePointer (0), buffer.getWritePointer (1)};
+    delayLine.processStereo (ins, outs, n);
+}
+
+// Output gain and the limit to +-1 over every channel of the buffer (extra channels included).
+// The ramp branch is chosen at the block start and never snaps inside the block; once a step no
+// longer changes the stored float the gain is constant for the block, with the same result.
+void VovadarIzadAudioProcessor::applyGainAndLimit (juce::AudioBuffer<float>& buffer, int n)
+{
+    const float target = gainTarget.load (relaxed);
+    const int channels = buffer.getNumChannels();
+    float* const* data = buffer.getArrayOfWritePointers();
+
+    const bool ramp = std::fabs (gainSmoothed - target) > 1.0e-6f;
+    if (!ramp)
+        gainSmoothed = target;
+
+    if (!ramp || quillon::sameBits (gainStep (gainSmoothed, target), gainSmoothed))
+    {
+        const float g = gainSmoothed;
+        for (int ch = 0; ch < channels; ++ch)
+        {
+            float* d = data[ch];
+            for (int i = 0; i < n; ++i)
+                d[i] = limitOutput (d[i] * g);
+        }
+        return;
+    }
+
+    for (int i = 0; i < n; ++i)
+    {
+        gainSmoothed = gainStep (gainSmoothed, target);
+        for (int ch = 0; ch < channels; ++ch)
+            data[ch][i] = limitOutput (data[ch][i] * gainSmoothed);
+    }
+}
+
+void VovadarIzadAudioProcessor::feedScope (const juce::AudioBuffer<float>& buffer, int n)
+{
+    const int channels = buffer.getNumChannels();
+    const int count = channels > 0 ? std::min (n, scopeSize) : 0;
+
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        // The right feed only when the output is stereo; a mono output leaves it as it was.
+        if (ch >= channels || (ch == 1 && getTotalNumOutputChannels() != 2))
+            break;
+        const float* d = buffer.getReadPointer (ch);
+        auto& feed = scopeFeed[static_cast<size_t> (ch)];
+        for (int i = 0; i < count; ++i)
+            feed[static_cast<size_t> (i)].store (d[i], relaxed);
+    }
+    scopeCount.store (count, relaxed);
+}
+
+//==============================================================================
+void VovadarIzadAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    using quillon::state::Kind;
+    juce::XmlElement root ("Root");
+    for (const auto& row : quillon::state::rows)
+    {
+        juce::String text;
+        switch (row.kind)
+        {
+        case Kind::parameter:
+            text = params::valueText (paramValues[static_cast<size_t> (row.index)].load (relaxed));
+            break;
+        case Kind::controller:
+            text = juce::String (ccForParam[static_cast<size_t> (row.index)].load (relaxed));
+            break;
+        case Kind::midiChannel:
+            text = juce::String (midiChannel.load (relaxed));
+            break;
+        case Kind::guiIndex:
+            text = juce::String (guiIndex.load (relaxed));
+            break;
+        }
+        root.createNewChildElement (row.tag)->addTextElement (text);
+    }
+    quillon::state::writeEnvelope (root, destData);
+}
+
+// Every recognised child of the root is applied in document order (the last of duplicates wins);
+// nothing is reset first, and unknown children are ignored. An unreadable block changes nothing.
+void VovadarIzadAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    using quillon::state::Kind;
+    const auto document = getXmlFromBinary (data, sizeInBytes);
+    if (document == nullptr)
+        return;
+
+    for (const auto* child : document->getChildIterator())
+    {
+        const auto* row = quillon::state::findRow (child->getTagName());
+        if (row == nullptr)
+            continue;
+        const juce::String text = child->getAllSubText();
+        switch (row->kind)
+        {
+        case Kind::parameter:
+            setParameter (row->index, quillon::state::parseReal (text));
+            break;
+        case Kind::controller:
+            ccForParam[static_cast<size_t> (row->index)].store (quillon::state::parseInteger (text), relaxed);
+            break;
+        case Kind::midiChannel:
+            midiChannel.store (quillon::state::parseInteger (text), relaxed);
+            break;
+        case Kind::guiIndex:
+            guiIndex.store (quillon::state::truncateToInt (quillon::state::parseReal (text)), relaxed);
+            break;
+        }
+    }
+    uiDirty.store (true, relaxed);
+}
+
+//==============================================================================
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new VovadarIzadAudioProcessor();
+}
