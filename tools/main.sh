@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The main job from a fresh clone: installs what is missing, builds the release configuration,
-# installs the plug-ins and prints where they went, then prints the benchmark figures.
+# installs the plug-ins and prints where they went, then prints the benchmark figures and renders
+# an example phrase through a few settings with quillon-render.
 #
 # Usage: tools/main.sh [--prefix DIR]
 #   without --prefix: per user, into ~/.vst3, ~/.lv2, ~/.vst and ~/.local/bin
@@ -29,3 +30,7 @@ grep -h '^-- Installed Quillon' build/release/install.log | sed 's/^-- /  /' || 
 echo
 echo "== Benchmarks (48 kHz, 512-sample blocks) =="
 tools/bench.sh
+
+echo
+echo "== Example renders (quillon-render) =="
+tools/render/examples.sh build/release

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <iostream>
 #include <limits>
@@ -24,6 +25,15 @@ using Clock = std::chrono::steady_clock;
 double secondsSince (Clock::time_point start)
 {
     return std::chrono::duration<double> (Clock::now() - start).count();
+}
+
+// CPU time of this thread (user and system): the phases' own cost, which other programs competing
+// for the processors do not inflate the way they inflate wall-clock time.
+double threadSeconds()
+{
+    timespec now{};
+    ::clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double> (now.tv_sec) + static_cast<double> (now.tv_nsec) * 1.0e-9;
 }
 
 juce::File fileFromArgument (const std::string& path)
@@ -366,7 +376,7 @@ RenderReport renderFile (VovadarIzadAudioProcessor& processor, juce::AudioFormat
         }
         const int frames = static_cast<int> (std::min<int64_t> (chunk, endFrame - position));
 
-        auto started = Clock::now();
+        double started = threadSeconds();
         const int fromInput = static_cast<int> (std::clamp<int64_t> (inputFrames - position, 0, frames));
         if (fromInput > 0 && !reader.read (io.getArrayOfWritePointers(), inChannels, position, fromInput))
             failure ("cannot read the input file", settings.inputName);
@@ -376,9 +386,9 @@ RenderReport renderFile (VovadarIzadAudioProcessor& processor, juce::AudioFormat
             const int from = ch < inChannels ? fromInput : 0;
             io.clear (ch, from, frames - from);
         }
-        report.readSeconds += secondsSince (started);
+        report.readSeconds += threadSeconds() - started;
 
-        started = Clock::now();
+        started = threadSeconds();
         for (int start = 0; start < frames; start += block)
         {
             const int n = std::min (block, frames - start);
@@ -395,9 +405,9 @@ RenderReport renderFile (VovadarIzadAudioProcessor& processor, juce::AudioFormat
             longestDelay = std::max ({longestDelay, processor.delayLine.currentDelay,
                                       processor.delayLine.targetDelay.load (std::memory_order_relaxed)});
         }
-        report.processSeconds += secondsSince (started);
+        report.processSeconds += threadSeconds() - started;
 
-        started = Clock::now();
+        started = threadSeconds();
         bool finished = false;
         if (!automaticTail)
             write (io, 0, frames);
@@ -431,7 +441,7 @@ RenderReport renderFile (VovadarIzadAudioProcessor& processor, juce::AudioFormat
             const int64_t quietFrames = position + frames - (lastLoud + 1);
             finished = position + frames >= inputFrames && static_cast<double> (quietFrames) > delayFrames;
         }
-        report.writeSeconds += secondsSince (started);
+        report.writeSeconds += threadSeconds() - started;
 
         progress.update (static_cast<double> (position + frames) / static_cast<double> (endFrame));
         if (finished)
@@ -582,9 +592,9 @@ int run (const Options& options, const std::atomic<bool>& interrupted)
 
         const auto started = Clock::now();
         const RenderReport report = renderFile (*processor, *reader, *writer, midi, renderSettings, interrupted);
-        const auto finishing = Clock::now();
+        const double finishing = threadSeconds();
         writer.reset(); // completes the header and closes the file
-        const double closeSeconds = secondsSince (finishing);
+        const double closeSeconds = threadSeconds() - finishing;
 
         if (!options.saveStateFile.empty())
         {
@@ -598,8 +608,8 @@ int run (const Options& options, const std::atomic<bool>& interrupted)
         {
             const double seconds = static_cast<double> (report.framesWritten) / rate;
             std::fprintf (stderr,
-                          "quillon-render: %.2f s of audio (%d in, %d out, %.0f Hz, block %d): read %.3f s, "
-                          "processing %.3f s, write %.3f s, total %.3f s\n",
+                          "quillon-render: %.2f s of audio (%d in, %d out, %.0f Hz, block %d): CPU time read "
+                          "%.3f s, processing %.3f s, write %.3f s; wall-clock total %.3f s\n",
                           seconds, ins, outs, rate, options.blockSize, report.readSeconds, report.processSeconds,
                           report.writeSeconds + closeSeconds, secondsSince (started));
         }
