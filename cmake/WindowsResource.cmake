@@ -28,12 +28,33 @@ if(WIN32)
     enable_language(RC)
 endif()
 
-# Makes a Windows plug-in module out of a JUCE format target: the version resource compiled in and
-# the plain module name (MinGW would otherwise prefix shared libraries with "lib").
+# Windows files ready to copy to a Windows machine, refreshed by every build.
+set(QUILLON_WINDOWS_DIST_DIR "${CMAKE_BINARY_DIR}/dist")
+
+# Makes a Windows plug-in module out of a JUCE format target: the version resource compiled in, the
+# plain module name (MinGW would otherwise prefix shared libraries with "lib"), and a copy in the
+# dist folder: the VST2 module as Quillon.dll, the VST3 bundle folder as Quillon.vst3.
 function(quillon_windows_plugin_module target)
     if(NOT WIN32 OR NOT TARGET ${target})
         return()
     endif()
     target_sources(${target} PRIVATE "${QUILLON_VERSION_RC}")
     set_target_properties(${target} PROPERTIES PREFIX "")
+
+    # (A target of its own: CMake 3.25 adds build steps only to targets of the current folder.)
+    get_target_property(kind ${target} JUCE_TARGET_KIND_STRING)
+    if(kind STREQUAL "VST3")
+        set(bundle "${QUILLON_WINDOWS_DIST_DIR}/${QUILLON_PRODUCT_NAME}.vst3")
+        add_custom_target(${target}_dist ALL
+            COMMAND "${CMAKE_COMMAND}" -E rm -rf "${bundle}"
+            COMMAND "${CMAKE_COMMAND}" -E copy_directory
+                "$<GENEX_EVAL:$<TARGET_PROPERTY:${target},JUCE_PLUGIN_ARTEFACT_FILE>>" "${bundle}"
+            VERBATIM)
+    else()
+        add_custom_target(${target}_dist ALL
+            COMMAND "${CMAKE_COMMAND}" -E make_directory "${QUILLON_WINDOWS_DIST_DIR}"
+            COMMAND "${CMAKE_COMMAND}" -E copy "$<TARGET_FILE:${target}>" "${QUILLON_WINDOWS_DIST_DIR}/"
+            VERBATIM)
+    endif()
+    add_dependencies(${target}_dist ${target})
 endfunction()

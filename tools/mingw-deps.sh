@@ -16,7 +16,7 @@ cd "$(dirname "$0")/.."
 repo=$PWD
 
 prefix="${QUILLON_MINGW_PREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/quillon-mingw}"
-recipe=1    # raise when the build steps below change, so every cache is rebuilt
+recipe=2    # raise when the build steps below change, so every cache is rebuilt
 
 sudo_cmd=()
 if [[ $(id -u) -ne 0 ]]; then sudo_cmd=(sudo); fi
@@ -84,16 +84,13 @@ install -m 644 "$jpeg_src/jpeglib.h" "$jpeg_src/jmorecfg.h" "$jpeg_src/jerror.h"
 # JUCE defines JPEG_INTERNALS before including jpeglib.h, which then includes jpegint.h (not installed
 # by the library's own install step).
 install -m 644 "$jpeg_src/jpegint.h" "$prefix/include/"
-# jmorecfg.h leaves `boolean` to the Windows headers (rpcndr.h) when compiled for Windows, but JUCE's
-# JPEG loader includes jpeglib.h without them. Declare it the way rpcndr.h does, guarded the same way.
-cat >>"$prefix/include/jconfig.h" <<'EOF'
-
-/* Added for the Quillon Windows build: the type jmorecfg.h expects from rpcndr.h. */
-#if defined(_WIN32) && !defined(__RPCNDR_H__) && !defined(HAVE_BOOLEAN)
-typedef unsigned char boolean;
-#define HAVE_BOOLEAN
-#endif
-EOF
+# jconfig.h declares `boolean` (unsigned char, as Windows's rpcndr.h does) only when rpcndr.h has
+# not been read. JUCE includes jpeglib.h inside a namespace of its own after the Windows headers and
+# then names jpeglibNamespace::boolean, so in C++ the typedef must be there in any case (repeating
+# a typedef of the same type is valid C++).
+sed -i 's|^#ifndef __RPCNDR_H__ .*$|#if !defined(__RPCNDR_H__) \|\| defined(__cplusplus)  /* C++: also inside a namespace */|' \
+    "$prefix/include/jconfig.h"
+grep -q 'defined(__cplusplus)' "$prefix/include/jconfig.h"
 
 # libpng: static only, against MinGW's zlib.
 cmake -S "$png_src" -B build-png "${common[@]}" \

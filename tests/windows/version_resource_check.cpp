@@ -7,7 +7,7 @@
 
 #include <cstdio>
 #include <cstring>
-#include <cwchar>
+#include <cwctype>
 #include <map>
 #include <string>
 #include <vector>
