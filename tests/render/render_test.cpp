@@ -865,6 +865,26 @@ INSTANTIATE_TEST_SUITE_P (Blocks, RenderMidi,
                                              MidiCase{"Block1", 1, 9000}, MidiCase{"Block9001", 9001, 0}),
                           caseName);
 
+TEST_F (RenderTest, AFailedRenderLeavesAnExistingOutputAsItWas)
+{
+    writeWav (file ("in.wav"), testSignal (2, 4800, 48000.0), 48000.0);
+    ASSERT_TRUE (file ("out.wav").replaceWithText ("an earlier render"));
+    ASSERT_TRUE (file ("bad.mid").replaceWithText ("not MIDI"));
+    const auto result = run ({"--midi", "bad.mid", "in.wav", "out.wav"});
+    EXPECT_EQ (result.status, 1);
+    EXPECT_EQ (file ("out.wav").loadFileAsString(), "an earlier render");
+    EXPECT_EQ (dir.getNumberOfChildFiles (juce::File::findFiles), 3);
+}
+
+TEST_F (RenderTest, HelpDescribesEveryOption)
+{
+    const auto result = run ({"--help"});
+    EXPECT_EQ (result.status, 0);
+    for (const char* option : {"--set", "--state", "--save-state", "--bpm", "--time-signature", "--block", "--mono-out",
+                               "--tail", "--midi", "--bits", "--list-parameters", "--quiet"})
+        EXPECT_NE (result.out.find (option), std::string::npos) << option;
+}
+
 //==============================================================================
 // Quiet on success when standard error is not a terminal
 
@@ -913,6 +933,9 @@ protected:
         ASSERT_TRUE (file ("folder.wav").createDirectory());
         ASSERT_TRUE (file ("sub").createDirectory());
         ASSERT_TRUE (file ("noise.wav").replaceWithText ("RIFF....WAVEfmt this is not audio at all"));
+        juce::MemoryBlock whole;
+        ASSERT_TRUE (file ("stereo.wav").loadFileAsData (whole));
+        writeBytes (file ("truncated.wav"), juce::MemoryBlock (whole.getData(), whole.getSize() / 2));
         ASSERT_TRUE (file ("garbage.xml").replaceWithText ("DryWet = 0.5"));
         writeBytes (file ("broken.bin"), envelope ("<Root><oops></Root>"));
         ASSERT_TRUE (file ("bad.mid").replaceWithText ("MThd but not really a MIDI file"));
@@ -952,6 +975,7 @@ INSTANTIATE_TEST_SUITE_P (
         ErrorCase{"MissingInput", {"none.wav", "out.wav"}, 1, "none.wav", "out.wav"},
         ErrorCase{"InputIsAFolder", {"folder.wav", "out.wav"}, 1, "folder.wav", "out.wav"},
         ErrorCase{"CorruptInput", {"noise.wav", "out.wav"}, 1, "noise.wav", "out.wav"},
+        ErrorCase{"TruncatedInput", {"truncated.wav", "out.wav"}, 1, "truncated.wav", "out.wav"},
         ErrorCase{"ThreeChannels", {"three.wav", "out.wav"}, 1, "three.wav", "out.wav"},
         ErrorCase{"UnknownParameter", {"--set", "Feedback=0.5", "in.wav", "out.wav"}, 2, "Feedback=0.5", "out.wav"},
         ErrorCase{"ValueNotANumber", {"--set", "DryWet=half", "in.wav", "out.wav"}, 2, "DryWet=half", "out.wav"},
@@ -978,6 +1002,11 @@ INSTANTIATE_TEST_SUITE_P (
         ErrorCase{"OutputIsAHardLinkToInput", {"in.wav", "hard.wav"}, 2, "hard.wav", ""},
         ErrorCase{"InputThroughALinkIsOutput", {"link.wav", "in.wav"}, 2, "in.wav", ""},
         ErrorCase{"SaveStateOverInput", {"--save-state", "in.wav", "in.wav", "out.wav"}, 2, "in.wav", "out.wav"},
+        ErrorCase{"SaveStateFolderMissing",
+                  {"--save-state", "nowhere/s.bin", "in.wav", "out.wav"},
+                  1,
+                  "nowhere/s.bin",
+                  "out.wav"},
         ErrorCase{"StateFileMissing", {"--state", "none.bin", "in.wav", "out.wav"}, 1, "none.bin", "out.wav"},
         ErrorCase{"StateNotXml", {"--state", "garbage.xml", "in.wav", "out.wav"}, 1, "garbage.xml", "out.wav"},
         ErrorCase{"StateEnvelopeBroken", {"--state", "broken.bin", "in.wav", "out.wav"}, 1, "broken.bin", "out.wav"},

@@ -379,7 +379,7 @@ RenderReport renderFile (VovadarIzadAudioProcessor& processor, juce::AudioFormat
         double started = threadSeconds();
         const int fromInput = static_cast<int> (std::clamp<int64_t> (inputFrames - position, 0, frames));
         if (fromInput > 0 && !reader.read (io.getArrayOfWritePointers(), inChannels, position, fromInput))
-            failure ("cannot read the input file", settings.inputName);
+            failure ("cannot read the input file (truncated or damaged?)", settings.inputName);
         for (int ch = 0; ch < ioChannels; ++ch)
         {
             // Past the input, and on an output-only channel, the host hands over silence.
@@ -527,6 +527,11 @@ int run (const Options& options, const std::atomic<bool>& interrupted)
             usageError ("--mono-out needs a mono input; this input is stereo", options.input);
     }
 
+    // Where the results go, checked before any work is done.
+    const juce::File saveStateTarget =
+        options.saveStateFile.empty() ? juce::File() : targetFor (options.saveStateFile, "--save-state");
+    const juce::File outputTarget = rendering ? targetFor (options.output, "OUTPUT") : juce::File();
+
     const juce::MemoryBlock state =
         options.stateFile.empty() ? juce::MemoryBlock() : readStateFile (fileFromArgument (options.stateFile));
 
@@ -571,7 +576,7 @@ int run (const Options& options, const std::atomic<bool>& interrupted)
                           "%d samples, as in any host\n",
                           VovadarIzadAudioProcessor::maxBlockSize, VovadarIzadAudioProcessor::maxBlockSize);
 
-        PendingFile output (targetFor (options.output, "OUTPUT"), options.output);
+        PendingFile output (outputTarget, options.output);
         auto stream = output.openStream();
         std::unique_ptr<juce::AudioFormatWriter> writer (outputFormat.format->createWriterFor (
             stream.get(), rate, static_cast<unsigned int> (outs), outputFormat.bits, {}, outputFormat.quality));
@@ -600,7 +605,7 @@ int run (const Options& options, const std::atomic<bool>& interrupted)
         {
             juce::MemoryBlock saved;
             processor->getStateInformation (saved);
-            writeBytes (targetFor (options.saveStateFile, "--save-state"), options.saveStateFile, saved);
+            writeBytes (saveStateTarget, options.saveStateFile, saved);
         }
         output.commit();
 
@@ -618,7 +623,7 @@ int run (const Options& options, const std::atomic<bool>& interrupted)
     {
         juce::MemoryBlock saved;
         processor->getStateInformation (saved);
-        writeBytes (targetFor (options.saveStateFile, "--save-state"), options.saveStateFile, saved);
+        writeBytes (saveStateTarget, options.saveStateFile, saved);
     }
 
     processor->releaseResources();
