@@ -1,0 +1,45 @@
+// quillon_validator: loads a built Quillon plug-in through JUCE's hosting classes, as a host would,
+// and checks what hosts see of it (identity, parameters, processing, bypass, state, MIDI learn,
+// editor). Prints one line per check; the exit code is the number of failures (at most 100).
+//
+//   quillon_validator FORMAT LOCATION [PEER_FORMAT PEER_LOCATION]
+//
+// FORMAT is VST3, LV2 or VST; LOCATION is the .vst3 bundle, the .lv2 bundle folder or the VST2
+// module. With a peer, states are also exchanged between the two formats.
+
+#include "HostedPlugin.h"
+#include "Validator.h"
+#include "XErrors.h"
+
+#include <iostream>
+
+int main (int argc, char* argv[])
+{
+    if (argc != 3 && argc != 5)
+    {
+        std::cerr << "usage: " << argv[0] << " FORMAT LOCATION [PEER_FORMAT PEER_LOCATION]\n";
+        return 100;
+    }
+
+    juce::ScopedJuceInitialiser_GUI juce;
+    ignoreXErrors();
+
+    HostedPlugin plugin (argv[1], argv[2], QUILLON_LV2_URI);
+    std::unique_ptr<HostedPlugin> peer;
+
+    if (argc == 5)
+        peer = std::make_unique<HostedPlugin> (argv[3], argv[4], QUILLON_LV2_URI);
+
+    for (auto* p : {&plugin, peer.get()})
+    {
+        if (p != nullptr && !p->isLoaded())
+        {
+            std::cout << "FAIL " << p->getFormatName() << ": loading: " << p->getError() << std::endl;
+            return 100;
+        }
+    }
+
+    const auto failures = Validator (plugin, peer.get()).run();
+    std::cout << failures << " check(s) failed" << std::endl;
+    return juce::jmin (failures, 100);
+}
