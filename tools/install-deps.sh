@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, the tools and the tests need.
 # Idempotent: packages already present are skipped, so a second run is quick.
-# Usage: tools/install-deps.sh [--windows]
+# Usage: tools/install-deps.sh [--windows] [--bench-peers]
+#   --bench-peers  also Debian's LV2 delay plug-ins that tools/lv2-bench.sh --peers measures
 set -euo pipefail
 
 packages=(
@@ -23,8 +24,13 @@ packages=(
     fonts-roboto-unhinted
 )
 
+# The benchmark's peers; no test needs them.
+if [[ " $* " == *" --bench-peers "* ]]; then
+    packages+=(swh-lv2 mda-lv2 calf-plugins zam-plugins invada-studio-plugins-lv2 x42-plugins lsp-plugins-lv2)
+fi
+
 windows=0
-if [[ "${1:-}" == "--windows" ]]; then
+if [[ " $* " == *" --windows "* ]]; then
     windows=1
     packages+=(
         # MinGW-w64 cross compilers (the -posix thread variants: JUCE needs std::mutex) and binutils

@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# Measures Quillon's LV2 build in a benchmark host (../shared/tools/lv2bench) at 48 kHz, block 512,
+# with the comparison settings: delay 0.5 s, feedback 50 % (each repeat -6 dB), dry = wet.
+#   tools/lv2-bench.sh [--build DIR] [--peers] [--echoes] [extra lv2bench options]
+#     --build DIR  the build tree holding the LV2 bundle (default build/release)
+#     --peers      also measure Debian's delay plug-ins (tools/install-deps.sh --bench-peers)
+#     --echoes     list the echoes of an impulse instead of measuring (checks the settings)
+# Figures only: nothing here passes or fails on speed.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build=build/release
+peers=0
+echoes=0
+extra=()
+while (($#)); do
+    case "$1" in
+        --build) build=$2; shift 2 ;;
+        --peers) peers=1; shift ;;
+        --echoes) echoes=1; shift ;;
+        *) extra+=("$1"); shift ;;
+    esac
+done
+
+lv2bench_dir=${LV2BENCH_DIR:-$(cd .. && pwd)/shared/tools/lv2bench}
+bench="$build/lv2bench"
+if [[ ! -x "$bench" || "$lv2bench_dir/lv2bench.c" -nt "$bench" ]]; then
+    # shellcheck disable=SC2046
+    cc -O2 -std=c11 -o "$bench" "$lv2bench_dir/lv2bench.c" $(pkg-config --cflags --libs lilv-0) -lm
+fi
+
+bundle_dir="$build/processor/Quillon_artefacts/Release/LV2"
+uri=$(sed -n 's/^QUILLON_LV2_URI:[A-Z]*=//p' "$build/CMakeCache.txt")
+if [[ ! -d "$bundle_dir/Quillon.lv2" || -z "$uri" ]]; then
+    echo "no LV2 build in $build (cmake --build --preset release first)" >&2
+    exit 1
+fi
+
+# The comparison asks for delay 0.5 s, feedback 50 %, dry = wet. JUCE 7.0.5's LV2 wrapper offers
+# the parameters only as patch properties, not as control ports, and lv2bench sets control ports
+# only; so Quillon runs at its defaults: Medium mode with DelayTime 0 (0.1 s), DelayFeedback 0.5
+# (loop gain 0.55, -5.2 dB per repeat), DryWet 0.5 (dry and wet at unity), tone filters open,
+# Gain 0 dB. Per frame the work is the same at any delay: one write, one interpolated read and two
+# filters per channel.
+settings=()
+
+# Only the build tree's bundle: an installed copy of the same URI must not stand in for it.
+export LV2_PATH
+LV2_PATH=$(cd "$bundle_dir" && pwd)
+
+if ((echoes)); then
+    dump=$(mktemp)
+    trap 'rm -f "$dump"' EXIT
+    "$bench" --rate 48000 --block 512 --seconds 8 --impulse --dump "$dump" "${extra[@]}" "$uri" "${settings[@]}"
+    python3 "$lv2bench_dir/echoes.py" "$dump" 48000
+    exit 0
+fi
+
+line=$("$bench" --rate 48000 --block 512 --seconds 60 --repeat 3 "${extra[@]}" "$uri" "${settings[@]}")
+echo "$line" >&2
+if ((peers)); then
+    env -u LV2_PATH LV2BENCH="$(cd "$(dirname "$bench")" && pwd)/lv2bench" "$lv2bench_dir/peers.sh" "${extra[@]}"
+fi
+echo "$line" | awk '
+function val(key,   i) { for (i = 1; i <= NF; i++) if (index($i, key "=") == 1) return substr($i, length(key) + 2); return "" }
+{
+    ns = val("ns_per_frame"); fl = val("floor_ns_per_frame")
+    printf "%-22s %10s %10s %9s %8.1f %7s %4s  %s\n", "Quillon", val("xrt"), ns, fl, (fl > 0 ? ns / fl : 0), val("spread"), val("instances"), val("uri")
+}'
