@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace params = quillon::parameters;
@@ -93,9 +94,6 @@ VovadarIzadAudioProcessor::VovadarIzadAudioProcessor()
 
     for (auto& channel : inputBuffers)
         channel.assign (static_cast<size_t> (maxBlockSize), 0.0f);
-    for (auto& channel : scopeFeed)
-        for (auto& sample : channel)
-            sample.store (0.0f, relaxed);
     scopeCount.store (scopeSize, relaxed);
 
     for (int i = 0; i < numParameters; ++i)
@@ -556,17 +554,48 @@ void VovadarIzadAudioProcessor::feedScope (const juce::AudioBuffer<float>& buffe
     const int channels = buffer.getNumChannels();
     const int count = channels > 0 ? std::min (n, scopeSize) : 0;
 
-    for (int ch = 0; ch < 2; ++ch)
-    {
-        // The right feed only when the output is stereo; a mono output leaves it as it was.
-        if (ch >= channels || (ch == 1 && getTotalNumOutputChannels() != 2))
-            break;
-        const float* d = buffer.getReadPointer (ch);
-        auto& feed = scopeFeed[static_cast<size_t> (ch)];
-        for (int i = 0; i < count; ++i)
-            feed[static_cast<size_t> (i)].store (d[i], relaxed);
-    }
+    if (channels > 0)
+        scopeFeed[0].write (buffer.getReadPointer (0), count);
+    // The right feed only when the output is stereo; a mono output leaves it as it was.
+    if (channels > 1 && getTotalNumOutputChannels() == 2)
+        scopeFeed[1].write (buffer.getReadPointer (1), count);
     scopeCount.store (count, relaxed);
+}
+
+VovadarIzadAudioProcessor::ScopeChannel::ScopeChannel() noexcept
+{
+    for (auto& pair : pairs)
+        pair.store (0, relaxed);
+}
+
+namespace
+{
+inline uint64_t bitsOf (float lower, float upper) noexcept
+{
+    uint32_t lo, hi;
+    std::memcpy (&lo, &lower, sizeof (lo));
+    std::memcpy (&hi, &upper, sizeof (hi));
+    return static_cast<uint64_t> (lo) | (static_cast<uint64_t> (hi) << 32);
+}
+} // namespace
+
+void VovadarIzadAudioProcessor::ScopeChannel::write (const float* samples, int count) noexcept
+{
+    const int whole = std::min (count, scopeSize) / 2;
+    for (int k = 0; k < whole; ++k)
+        pairs[static_cast<size_t> (k)].store (bitsOf (samples[2 * k], samples[2 * k + 1]), relaxed);
+    // An odd count leaves its last sample with a zero beyond the valid ones.
+    if (count < scopeSize && (count & 1) != 0)
+        pairs[static_cast<size_t> (whole)].store (bitsOf (samples[count - 1], 0.0f), relaxed);
+}
+
+float VovadarIzadAudioProcessor::ScopeChannel::operator[] (int index) const noexcept
+{
+    const uint64_t pair = pairs[static_cast<size_t> (std::clamp (index, 0, scopeSize - 1) / 2)].load (relaxed);
+    const auto bits = static_cast<uint32_t> (pair >> (32 * (index & 1)));
+    float sample;
+    std::memcpy (&sample, &bits, sizeof (sample));
+    return sample;
 }
 
 //==============================================================================

@@ -119,8 +119,22 @@ public:
     float gainSmoothed = 1.0f; // audio thread only
 
     // First samples of the last block's final output (left, right), read by the oscilloscope while
-    // the audio thread may be replacing them: a frame that mixes two blocks is acceptable.
-    std::array<std::array<std::atomic<float>, scopeSize>, 2> scopeFeed;
+    // the audio thread may be replacing them: a frame that mixes two blocks is acceptable. Each pair
+    // of samples is one atomic 64-bit word, which halves the cost of the copy against one atomic per
+    // sample (the copy runs on every block).
+    class ScopeChannel
+    {
+    public:
+        ScopeChannel() noexcept;
+        // Replaces the first `count` samples (at most scopeSize). Audio thread.
+        void write (const float* samples, int count) noexcept;
+        // Sample `index` (0..scopeSize - 1) as last written. Any thread.
+        float operator[] (int index) const noexcept;
+
+    private:
+        std::array<std::atomic<uint64_t>, scopeSize / 2> pairs;
+    };
+    std::array<ScopeChannel, 2> scopeFeed;
     std::atomic<int32_t> scopeCount{scopeSize};
 
     std::atomic<int32_t> guiIndex{0}; // editor background variant, saved with the state

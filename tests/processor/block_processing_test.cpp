@@ -193,11 +193,15 @@ TEST (BlockProcessing, ScopeFeedHoldsTheStartOfTheFinalOutput)
     EXPECT_EQ (p->scopeCount.load(), 512);
     for (int i = 0; i < 512; ++i)
     {
-        ASSERT_EQ (p->scopeFeed[0][static_cast<size_t> (i)].load(), out.getSample (0, i));
-        ASSERT_EQ (p->scopeFeed[1][static_cast<size_t> (i)].load(), out.getSample (1, i));
+        ASSERT_EQ (p->scopeFeed[0][i], out.getSample (0, i));
+        ASSERT_EQ (p->scopeFeed[1][i], out.getSample (1, i));
     }
     process (*p, noise (2, 64, 6));
     EXPECT_EQ (p->scopeCount.load(), 64);
+    const auto odd = process (*p, noise (2, 63, 8));
+    EXPECT_EQ (p->scopeCount.load(), 63);
+    for (int i = 0; i < 63; ++i)
+        ASSERT_EQ (p->scopeFeed[1][i], odd.getSample (1, i));
     process (*p, juce::AudioBuffer<float> (2, 0));
     EXPECT_EQ (p->scopeCount.load(), 0);
 
@@ -205,8 +209,8 @@ TEST (BlockProcessing, ScopeFeedHoldsTheStartOfTheFinalOutput)
     auto mono = makeProcessor (1, 1);
     process (*mono, noise (1, 256, 7));
     EXPECT_EQ (mono->scopeCount.load(), 256);
-    EXPECT_EQ (mono->scopeFeed[1][0].load(), 0.0f);
-    EXPECT_NE (mono->scopeFeed[0][0].load(), 0.0f);
+    EXPECT_EQ (mono->scopeFeed[1][0], 0.0f);
+    EXPECT_NE (mono->scopeFeed[0][0], 0.0f);
 }
 
 TEST (BlockProcessing, OnlyTheFirst16384SamplesOfALongBlockAreProcessed)

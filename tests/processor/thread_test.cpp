@@ -71,7 +71,7 @@ TEST (Threads, AudioAndMessageThreadsShareTheProcessor)
             p->prepareToPlay (round % 50 == 0 ? 44100.0 : 48000.0, 256);
         const int count = p->scopeCount.load();
         for (int i = 0; i < count; ++i)
-            scopeSum += p->scopeFeed[0][static_cast<size_t> (i)].load();
+            scopeSum += p->scopeFeed[0][i];
         p->uiDirty = false;
         (void)p->getParameterText (index);
         std::this_thread::yield();
