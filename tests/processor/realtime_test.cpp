@@ -12,6 +12,12 @@
 #include <new>
 #include <pthread.h>
 
+// The replaced operator new takes its memory from malloc and the replaced operator delete returns it
+// with free; GCC cannot see that pairing once delete is inlined, and warns.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+
 namespace
 {
 std::atomic<bool> armed{false};
