@@ -34,21 +34,22 @@ target_compile_definitions(quillon_juce_settings INTERFACE
     JucePlugin_VSTChunkStructureVersion=${QUILLON_VST2_VERSION}
     JUCE_FORCE_USE_LEGACY_PARAM_IDS=1)
 
+# The folders are global (internal cache entries) so that the tools install beside the Standalone.
 option(QUILLON_INSTALL_SYSTEM_WIDE "Install into the system layout under the prefix instead of the home folder" OFF)
 
 if(QUILLON_INSTALL_SYSTEM_WIDE)
-    set(QUILLON_INSTALL_VST3_DIR "lib/vst3")
-    set(QUILLON_INSTALL_LV2_DIR "lib/lv2")
-    set(QUILLON_INSTALL_VST_DIR "lib/vst")
-    set(QUILLON_INSTALL_BIN_DIR "bin")
+    set(QUILLON_INSTALL_VST3_DIR "lib/vst3" CACHE INTERNAL "")
+    set(QUILLON_INSTALL_LV2_DIR "lib/lv2" CACHE INTERNAL "")
+    set(QUILLON_INSTALL_VST_DIR "lib/vst" CACHE INTERNAL "")
+    set(QUILLON_INSTALL_BIN_DIR "bin" CACHE INTERNAL "")
 else()
     if(CMAKE_INSTALL_PREFIX_INITIALIZED_TO_DEFAULT AND DEFINED ENV{HOME})
         set(CMAKE_INSTALL_PREFIX "$ENV{HOME}" CACHE PATH "Install prefix" FORCE)
     endif()
-    set(QUILLON_INSTALL_VST3_DIR ".vst3")
-    set(QUILLON_INSTALL_LV2_DIR ".lv2")
-    set(QUILLON_INSTALL_VST_DIR ".vst")
-    set(QUILLON_INSTALL_BIN_DIR ".local/bin")
+    set(QUILLON_INSTALL_VST3_DIR ".vst3" CACHE INTERNAL "")
+    set(QUILLON_INSTALL_LV2_DIR ".lv2" CACHE INTERNAL "")
+    set(QUILLON_INSTALL_VST_DIR ".vst" CACHE INTERNAL "")
+    set(QUILLON_INSTALL_BIN_DIR ".local/bin" CACHE INTERNAL "")
 endif()
 
 # Tells whoever installs where a format went (tools/main.sh prints these lines).
