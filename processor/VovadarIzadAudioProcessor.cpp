@@ -84,7 +84,13 @@ private:
 };
 
 //==============================================================================
+// The stereo buses are on from the start. JUCE's default buses are off until a host enables them,
+// which its LV2 wrapper turns into audio ports marked connectionOptional: a host may then leave
+// them unconnected, and the wrapper reads the unconnected inputs through null pointers.
 VovadarIzadAudioProcessor::VovadarIzadAudioProcessor()
+    : juce::AudioProcessor (BusesProperties()
+                                .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
 {
     for (int i = 0; i < numParameters; ++i)
     {

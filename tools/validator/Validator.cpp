@@ -458,14 +458,13 @@ void Validator::checkBypass()
 
     expect (instance->getBypassParameter() != nullptr, "the host finds the plug-in's bypass switch");
 
-    // Switching the LV2 bundle's "enabled" port from JUCE's LV2 host crashes inside the plug-in's
-    // run() (a copy in JUCE's LV2 wrapper); until that is understood, the pass-through is checked
-    // in the VST3 and VST2 builds only, which share the processor's bypass path.
-    if (plugin.getFormatName() == "LV2")
-    {
-        note ("bypass pass-through not run: JUCE's LV2 host and wrapper crash when the enabled port changes");
-        return;
-    }
+    // No layout is chosen here: the plug-in's stereo buses must be on from the start. Were they off
+    // by default, the LV2 bundle would mark its audio ports optional, JUCE's LV2 host would leave
+    // them unconnected, and the wrapper would read its inputs through null pointers.
+    expect (instance->getTotalNumInputChannels() == 2 && instance->getTotalNumOutputChannels() == 2,
+            "a new instance has its stereo input and output on",
+            String (instance->getTotalNumInputChannels()) + " in, " +
+                String (instance->getTotalNumOutputChannels()) + " out");
 
     instance->prepareToPlay (sampleRate, blockSize);
     settle (*instance, 2, 2);
@@ -585,12 +584,8 @@ void Validator::checkStateExchange()
     pumpMessages (50);
     const auto fromPeer = peer->getChunk (*there);
 
-    // Through JUCE's LV2 host the value has not reached the plug-in's state after four blocks.
-    if (peerName == "LV2")
-        note ("DryWet set through the LV2 host, the LV2 build saves DryWet " + documentValue (fromPeer, "DryWet"));
-    else
-        expect (documentValue (fromPeer, "DryWet") == "0.25",
-                "the " + peerName + " build saves a value set by its host", documentText (fromPeer));
+    expect (documentValue (fromPeer, "DryWet") == "0.25",
+            "the " + peerName + " build saves a value set by its host", documentText (fromPeer));
 
     plugin.setChunk (*here, fromPeer);
     const auto seenHere = plugin.getChunk (*here);
@@ -604,14 +599,6 @@ void Validator::checkMidiLearn()
 
     if (instance == nullptr)
         return;
-
-    // As with bypass: a parameter change made by the plug-in inside run() (here by MIDI learn)
-    // crashes in a copy inside JUCE's LV2 wrapper when JUCE's LV2 host runs it.
-    if (plugin.getFormatName() == "LV2")
-    {
-        note ("MIDI learn not run: JUCE's LV2 host and wrapper crash when the plug-in changes a parameter in run()");
-        return;
-    }
 
     instance->prepareToPlay (sampleRate, blockSize);
     plugin.setChunk (*instance, envelope (customDocument));
