@@ -181,7 +181,9 @@ struct HostSlot
     std::atomic<audioMasterCallback> host{nullptr};
 };
 
-constexpr int maxInstances = 256;
+// An instance's slot is the first free one when it is created, so a lookup only walks as many slots
+// as instances have been alive at once; the size only bounds how many can exist in one process.
+constexpr int maxInstances = 4096;
 HostSlot hostSlots[maxInstances];
 
 // The host of the effect being created: the wrapper asks it for its version before the effect exists.
