@@ -7,11 +7,15 @@
 // 2. fst numbers the dispatcher opcodes it has not identified with placeholders that no plug-in
 //    knows; a host built against them would send a plug-in bypass and tail-size requests it cannot
 //    recognise. Here they carry the numbers of the VST 2.4 interface.
+// 3. fst's VstPinProperties ends at the 8-byte short label, while the VST 2.4 struct has reserved
+//    bytes after it; plug-ins (JUCE's wrapper among them) write a terminated 8-character short label
+//    into them, which would overrun the host's struct on its stack.
 //
 // JUCE includes both headers inside its own namespace, so everything below lands there too.
 #pragma once
 
 #define VstSpeakerArrangement fstFlexibleSpeakerArrangement
+#define VstPinProperties fstShortPinProperties
 #define effSetBypass fstPlaceholderSetBypass
 #define effGetTailSize fstPlaceholderGetTailSize
 #define effIdle fstPlaceholderIdle
@@ -22,6 +26,7 @@
 #include <pluginterfaces/fst/fst.h>
 
 #undef VstSpeakerArrangement
+#undef VstPinProperties
 #undef effSetBypass
 #undef effGetTailSize
 #undef effIdle
@@ -32,6 +37,15 @@ struct VstSpeakerArrangement
     VstInt32 type;
     VstInt32 numChannels;
     VstSpeakerProperties speakers[8];
+};
+
+struct VstPinProperties
+{
+    char label[64];
+    VstInt32 flags;
+    VstInt32 arrangementType;
+    char shortLabel[8];
+    char future[48];
 };
 
 enum
