@@ -28,11 +28,10 @@ float saturated (float x) noexcept
     return x > largest ? largest : (x < -largest ? -largest : x);
 }
 
-// Output limit to +-1; the comparison order sends a NaN (from a host's extra channel) to -1.
+// Output limit to +-1, with the engine's comparison order: a NaN (from a host's extra channel) becomes -1.
 inline float limitOutput (float x) noexcept
 {
-    const float lowered = x > -1.0f ? x : -1.0f;
-    return lowered < 1.0f ? lowered : 1.0f;
+    return quillon::limitTo (x, 1.0f);
 }
 
 struct BalanceGains
