@@ -1,5 +1,7 @@
 #include "VovadarIzadAudioProcessor.h"
 
+#include "../ui/VovadarIzadAudioProcessorEditor.h"
+
 #include "Smoothing.h"
 #include "StateDocument.h"
 
@@ -172,7 +174,7 @@ bool VovadarIzadAudioProcessor::producesMidi() const
 
 juce::AudioProcessorEditor* VovadarIzadAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new VovadarIzadAudioProcessorEditor (*this);
 }
 
 bool VovadarIzadAudioProcessor::hasEditor() const

@@ -57,6 +57,25 @@ constexpr Bounds aboutCard{200, 19, 220, 280}; // in the about panel's coordinat
 constexpr Bounds aboutTitle{221, 90, 176, 24};
 constexpr Bounds aboutLink{225, 257, 169, 22};
 
+// The options panel's children, in the panel's coordinates and creation order. Some reach past the
+// panel's 320 x 82 (y = -4, right edges up to 342) and are clipped there.
+namespace OptionPanel
+{
+constexpr Bounds presetList{11, 62, 68, 16};
+constexpr Bounds midiChannel{8, 43, 74, 24};
+constexpr Bounds labelDelayTime{226, 17, 116, 24};
+constexpr Bounds labelPingPong{94, 17, 82, 24};
+constexpr Bounds labelGain{184, 59, 82, 24};
+constexpr Bounds labelHighPass{94, 38, 82, 24};
+constexpr Bounds unlearnButton{11, 25, 68, 17};
+constexpr Bounds labelDryWet{226, 38, 98, 24};
+constexpr Bounds labelDelayFeedback{226, -4, 102, 24};
+constexpr Bounds labelLowPass{94, 59, 82, 24};
+constexpr Bounds labelBalance{94, -4, 114, 24};
+constexpr Bounds learnButton{11, 2, 68, 17};
+constexpr Bounds labelMode{253, 59, 68, 24};
+} // namespace OptionPanel
+
 // Where the look-and-feel draws a linear slider's hairline inside the bounds above. The slider keeps
 // its thumb radius (7 + 2 pixels) clear at both ends of the travel, and the gain slider's read-only
 // value box takes 20 pixels at its bottom; the vertical hairline runs 13 pixels past the bottom of

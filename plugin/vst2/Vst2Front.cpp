@@ -95,7 +95,8 @@ constexpr OpcodePair hostOpcodes[] = {
 static_assert (effGetChunk == 23 && effSetChunk == 24 && effGetPlugCategory == 35 && effGetEffectName == 45 &&
                    effGetVendorString == 47 && effGetProductString == 48 && effGetVendorVersion == 49 &&
                    effCanDo == 51 && effGetVstVersion == 58 && effSetSpeakerArrangement == 42 &&
-                   audioMasterVersion == 1 && audioMasterGetTime == 7 && audioMasterAutomate == 0,
+                   audioMasterVersion == 1 && audioMasterGetTime == 7 && audioMasterAutomate == 0 &&
+                   audioMasterBeginEdit == 43 && audioMasterEndEdit == 44,
                "fst no longer numbers these opcodes as VST 2.4 does");
 
 //==============================================================================

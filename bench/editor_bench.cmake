@@ -1,0 +1,3 @@
+# Included by bench/CMakeLists.txt: the editor's open time and refresh tick.
+add_executable(editor_bench editor_bench.cpp)
+target_link_libraries(editor_bench PRIVATE Quillon quillon_warnings benchmark::benchmark)

@@ -1,0 +1,118 @@
+#pragma once
+
+#include "AltLookAndFeel.h"
+#include "AltLookAndFeelDelayFeedback.h"
+#include "AltLookAndFeelDelayTime.h"
+#include "AltLookAndFeel_transparentButton.h"
+#include "OptionGUI.h"
+#include "Oscillo.h"
+#include "VovadarIzadAudioProcessor.h"
+#include "WelcomeGUI.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <memory>
+
+// The plug-in's window: a fixed 620 x 305 picture carrying the controls of the nine parameters, the
+// value read-outs, the mode buttons, the oscilloscope and the two panels. It listens to nothing on
+// the processor: a 50 ms timer polls the processor's fields and moves the controls.
+class VovadarIzadAudioProcessorEditor : public juce::AudioProcessorEditor,
+                                        public juce::Timer,
+                                        public juce::Slider::Listener,
+                                        public juce::Button::Listener
+{
+public:
+    static constexpr int refreshIntervalMs = 50;
+
+    explicit VovadarIzadAudioProcessorEditor (VovadarIzadAudioProcessor&);
+    ~VovadarIzadAudioProcessorEditor() override;
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    int getControlParameterIndex (juce::Component&) override;
+
+    void timerCallback() override;
+
+    void sliderValueChanged (juce::Slider*) override;
+    void sliderDragStarted (juce::Slider*) override;
+    void sliderDragEnded (juce::Slider*) override;
+
+    void buttonClicked (juce::Button*) override;
+
+    // Shows the processor's delay mode: lights its button and gives the delay-time knob its range.
+    void updateModeDisplay();
+    // MIDI learn on or off, for the processor and for the controls' learn highlight.
+    void setMidiLearn (bool on);
+
+    VovadarIzadAudioProcessor& audioProcessor;
+
+    std::unique_ptr<OptionGUI> optionPanel;
+    std::unique_ptr<WelcomeGUI> aboutPanel;
+
+    // Every open editor, of every instance in the process, shares one default look: closing one
+    // window must not take the look (and its typeface) away from the others. It is released with the
+    // last editor.
+    juce::SharedResourcePointer<AltLookAndFeel> altLookAndFeel;
+    AltLookAndFeelDelayTime delayTimeLookAndFeel;
+    AltLookAndFeelDelayFeedback delayFeedbackLookAndFeel;
+    AltLookAndFeel_transparentButton transparentLookAndFeel;
+
+    int shownMode = -1;
+    int backgroundIndex = 0;
+
+    // Children in creation (stacking) order; deleted in the same order.
+    std::unique_ptr<juce::Slider> sliderDelayTime;
+    std::unique_ptr<juce::Slider> sliderDelayFeedback;
+    std::unique_ptr<Oscillo> oscillo;
+    std::unique_ptr<juce::ImageButton> buttonModeShort;
+    std::unique_ptr<juce::ImageButton> buttonModeMedium;
+    std::unique_ptr<juce::ImageButton> buttonModeLong;
+    std::unique_ptr<juce::ImageButton> buttonModeSync;
+    std::unique_ptr<juce::Label> labelTmin;
+    std::unique_ptr<juce::Label> labelTmax;
+    std::unique_ptr<juce::TextButton> buttonAbout;
+    std::unique_ptr<juce::Label> labelDelayTime;
+    std::unique_ptr<juce::Label> labelDelayFeedback;
+    std::unique_ptr<juce::Label> labelBalance;
+    std::unique_ptr<juce::Label> labelPingPong;
+    std::unique_ptr<juce::Label> labelLowCut;
+    std::unique_ptr<juce::Label> labelHighCut;
+    std::unique_ptr<juce::Label> labelOutput;
+    std::unique_ptr<juce::Label> labelGainDb;
+    std::unique_ptr<juce::TextButton> buttonSwitchGUI;
+    std::unique_ptr<juce::ImageButton> buttonEngrenage;
+    std::unique_ptr<juce::Slider> sliderBalance;
+    std::unique_ptr<juce::Slider> sliderPingPong;
+    std::unique_ptr<juce::Slider> sliderHighPass;
+    std::unique_ptr<juce::Slider> sliderLowPass;
+    std::unique_ptr<juce::Slider> sliderDryWet;
+    std::unique_ptr<juce::Slider> sliderGain;
+    std::unique_ptr<juce::Slider> sliderMode;
+
+    juce::Image backgroundImage;
+
+private:
+    struct RangeHint
+    {
+        juce::ImageButton* button = nullptr;
+        juce::String low, high;
+    };
+
+    void loadBackground();
+    void refreshValues();
+    int learnTargetUnderMouse() const;
+    int gestureIndex (const juce::Slider*) const;
+    void sendModeValue (juce::Button*, float value);
+
+    std::unique_ptr<juce::Slider> makeSlider (const char* name, double min, double max, double interval,
+                                              juce::Slider::SliderStyle, juce::uint32 trackColour);
+    std::unique_ptr<juce::Label> makeLabel (const char* name, const char* text, float fontHeight,
+                                            juce::uint32 textColour);
+    std::unique_ptr<juce::ImageButton> makeImageButton (const char* name);
+
+    // The texts of the mode-range hint, built once so that hovering builds no strings.
+    std::array<RangeHint, 4> rangeHints;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VovadarIzadAudioProcessorEditor)
+};
