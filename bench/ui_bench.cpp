@@ -1,0 +1,91 @@
+// One paint of each of the editor's busiest components into an image, with JUCE's software renderer
+// as the editor's 50 ms timer repaints them: the oscilloscope with a full feed at the editor's size,
+// a film-strip knob at 70 x 70 and a linear slider.
+
+#include "BenchCounters.h"
+
+#include "AltLookAndFeel.h"
+#include "AltLookAndFeelDelayTime.h"
+#include "EditorLayout.h"
+#include "Oscillo.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+
+namespace
+{
+// Components need the message manager; one for the whole run. No X display is opened (the name has
+// no colon): painting into an image needs none, and a display that went away would end the run.
+void ensureJuce()
+{
+    static const bool detached = [] { return setenv ("DISPLAY", "no-display", 1) == 0; }();
+    static juce::ScopedJuceInitialiser_GUI initialiser;
+    juce::ignoreUnused (detached);
+}
+
+void paintRepeatedly (benchmark::State& state, juce::Component& component)
+{
+    juce::Image image (juce::Image::ARGB, component.getWidth(), component.getHeight(), true, juce::SoftwareImageType());
+    juce::Graphics g (image);
+    component.paintEntireComponent (g, false); // first paint decodes the images into the cache
+
+    for (auto _ : state)
+    {
+        component.paintEntireComponent (g, false);
+        benchmark::ClobberMemory();
+    }
+
+    setPaintCounters (state);
+}
+
+void oscilloscope (benchmark::State& state)
+{
+    ensureJuce();
+    Oscillo::Feed feed;
+    std::array<float, VovadarIzadAudioProcessor::scopeSize> left{}, right{};
+    for (size_t i = 0; i < left.size(); ++i)
+    {
+        left[i] = 0.8f * std::sin (0.05f * (float)i);
+        right[i] = 0.6f * std::sin (0.13f * (float)i + 1.0f);
+    }
+    feed[0].write (left.data(), (int)left.size());
+    feed[1].write (right.data(), (int)right.size());
+
+    Oscillo view (&feed, VovadarIzadAudioProcessor::scopeSize);
+    view.setSize (EditorLayout::oscillo.w, EditorLayout::oscillo.h);
+    paintRepeatedly (state, view);
+}
+
+void filmStripKnob (benchmark::State& state)
+{
+    ensureJuce();
+    AltLookAndFeelDelayTime look;
+    juce::Slider knob (juce::Slider::RotaryVerticalDrag, juce::Slider::NoTextBox);
+    knob.setLookAndFeel (&look);
+    knob.setRange (0.1, 1.0, 0.001);
+    knob.setValue (0.55);
+    knob.setSize (EditorLayout::sliderDelayTime.w, EditorLayout::sliderDelayTime.h);
+    paintRepeatedly (state, knob);
+    knob.setLookAndFeel (nullptr);
+}
+
+void linearSlider (benchmark::State& state)
+{
+    ensureJuce();
+    AltLookAndFeel look;
+    juce::Slider slider (juce::Slider::LinearHorizontal, juce::Slider::NoTextBox);
+    slider.setLookAndFeel (&look);
+    slider.setRange (0.0, 100.0, 1.0);
+    slider.setValue (40.0);
+    slider.setColour (juce::Slider::trackColourId, juce::Colour (EditorLayout::Colours::balanceTrack));
+    slider.setColour (juce::Slider::backgroundColourId, juce::Colour (0x00ffffff));
+    slider.setSize (EditorLayout::sliderBalance.w, EditorLayout::sliderBalance.h);
+    paintRepeatedly (state, slider);
+    slider.setLookAndFeel (nullptr);
+}
+} // namespace
+
+BENCHMARK (oscilloscope)->Name ("paint/oscilloscope")->Unit (benchmark::kMicrosecond);
+BENCHMARK (filmStripKnob)->Name ("paint/filmStripKnob")->Unit (benchmark::kMicrosecond);
+BENCHMARK (linearSlider)->Name ("paint/linearSlider")->Unit (benchmark::kMicrosecond);
