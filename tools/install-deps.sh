@@ -20,6 +20,8 @@ packages=(
     lv2-dev liblilv-dev lilv-utils sordi jalv jackd2
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
+    # real-window tests: drive the editors with the mouse and capture and compare screenshots
+    xdotool imagemagick x11-utils
     # artwork
     fonts-roboto-unhinted
 )

@@ -1,22 +1,34 @@
 // VST2 ABI check: loads the built VST2 module the way a VST 2.4 host does, calls VSTPluginMain with a
 // host callback of its own and checks what the host sees, by the VST 2.4 opcode numbers.
 //
-// Usage: vst2_abi_check <path to the VST2 module>
+// Usage: vst2_abi_check <path to the VST2 module> [--editor [CAPTURE_DIR]]
+//
+// With --editor (needs a display) it also opens the editor through the editor opcodes in a window of
+// its own at the top-left corner of the screen and, on X11, drags the feedback knob with the X
+// server's XTEST pointer to see the gesture reach the host. With a CAPTURE_DIR it writes
+// CAPTURE_DIR/open once the editor shows and keeps it open (idling it) until CAPTURE_DIR/captured
+// exists, so that a script can take a screenshot.
 //
 // Plain C++ with no test framework, so that the same checks can run as a Windows program: only
-// openModule() knows how the platform loads a library.
+// openModule() and the editor window know the platform.
 
+#include <chrono>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #if defined(_WIN32)
 #include <windows.h>
 #else
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
 #include <dlfcn.h>
 #endif
 
@@ -92,6 +104,10 @@ enum Opcode : std::int32_t
     effSetSampleRate = 10,
     effSetBlockSize = 11,
     effMainsChanged = 12,
+    effEditGetRect = 13,
+    effEditOpen = 14,
+    effEditClose = 15,
+    effEditIdle = 19,
     effGetChunk = 23,
     effSetChunk = 24,
     effGetInputProperties = 33,
@@ -108,7 +124,10 @@ enum Opcode : std::int32_t
     effGetVstVersion = 58,
     effGetSpeakerArrangement = 69,
 
+    audioMasterAutomate = 0,
     audioMasterVersion = 1,
+    audioMasterBeginEdit = 43,
+    audioMasterEndEdit = 44,
     audioMasterGetInputSpeakerArrangement = 49 // the highest host opcode of VST 2.4
 };
 
@@ -168,13 +187,33 @@ EntryPoint openModule (const char* path)
 
 //==============================================================================
 // Our host: a VST 2.4 host that answers the version query and records every opcode it is sent.
-std::intptr_t hostVersionAnswer = 2400;
-std::vector<std::int32_t> opcodesFromPlugin;
-
-std::intptr_t host (Effect*, std::int32_t opcode, std::int32_t, std::intptr_t, void*, float)
+// The plug-in may call it from its own message thread (JUCE runs one on Linux while the host is
+// not inside the dispatcher), hence the lock.
+struct HostCall
 {
-    opcodesFromPlugin.push_back (opcode);
+    std::int32_t opcode, index;
+    float opt;
+};
+
+std::intptr_t hostVersionAnswer = 2400;
+std::mutex hostCallsLock;
+std::vector<HostCall> hostCalls;
+
+std::intptr_t host (Effect*, std::int32_t opcode, std::int32_t index, std::intptr_t, void*, float opt)
+{
+    {
+        std::lock_guard<std::mutex> lock (hostCallsLock);
+        hostCalls.push_back ({opcode, index, opt});
+    }
     return opcode == audioMasterVersion ? hostVersionAnswer : 0;
+}
+
+std::vector<HostCall> takeHostCalls()
+{
+    std::lock_guard<std::mutex> lock (hostCallsLock);
+    std::vector<HostCall> calls;
+    calls.swap (hostCalls);
+    return calls;
 }
 
 std::intptr_t dispatch (Effect* e, std::int32_t opcode, std::int32_t index = 0, std::intptr_t value = 0,
@@ -559,19 +598,236 @@ void checkBypassAndEcho (EntryPoint entry)
     dispatch (reference, effClose);
 }
 
+std::vector<HostCall> allHostCalls;
+
 void checkHostOpcodes()
 {
-    for (const auto opcode : opcodesFromPlugin)
-        check (opcode >= 0 && opcode <= audioMasterGetInputSpeakerArrangement,
-               "the plug-in sent its host a VST 2.4 opcode, got " + std::to_string (opcode));
+    for (const auto& call : allHostCalls)
+        check (call.opcode >= 0 && call.opcode <= audioMasterGetInputSpeakerArrangement,
+               "the plug-in sent its host a VST 2.4 opcode, got " + std::to_string (call.opcode));
+}
+
+//==============================================================================
+// The editor in a window of our own, placed at the screen's top-left corner without a frame.
+constexpr int editorWidth = 620, editorHeight = 305;
+
+#if defined(_WIN32)
+class EditorWindow
+{
+public:
+    EditorWindow()
+    {
+        WNDCLASSA windowClass{};
+        windowClass.lpfnWndProc = DefWindowProcA;
+        windowClass.hInstance = GetModuleHandleA (nullptr);
+        windowClass.lpszClassName = "QuillonAbiCheckHost";
+        RegisterClassA (&windowClass);
+        window = CreateWindowExA (0, windowClass.lpszClassName, "Quillon", WS_POPUP | WS_VISIBLE, 0, 0, editorWidth,
+                                  editorHeight, nullptr, nullptr, windowClass.hInstance, nullptr);
+    }
+
+    ~EditorWindow()
+    {
+        if (window != nullptr)
+            DestroyWindow (window);
+    }
+
+    bool isValid() const { return window != nullptr; }
+    void* handle() const { return window; }
+
+    // The plug-in's windows are children of ours, served by this thread's message queue.
+    void serveEvents()
+    {
+        MSG message;
+        while (PeekMessageA (&message, nullptr, 0, 0, PM_REMOVE))
+        {
+            TranslateMessage (&message);
+            DispatchMessageA (&message);
+        }
+    }
+
+    bool canDrag() const { return false; }
+    void drag (int, int, int, int) {}
+
+private:
+    HWND window = nullptr;
+};
+#else
+class EditorWindow
+{
+public:
+    EditorWindow()
+    {
+        display = XOpenDisplay (nullptr);
+        if (display == nullptr)
+            return;
+        XSetWindowAttributes attributes{};
+        attributes.override_redirect = True; // no frame, stays where it is put
+        window = XCreateWindow (display, DefaultRootWindow (display), 0, 0, editorWidth, editorHeight, 0,
+                                CopyFromParent, InputOutput, CopyFromParent, CWOverrideRedirect, &attributes);
+        XMapRaised (display, window);
+        XSync (display, False);
+    }
+
+    ~EditorWindow()
+    {
+        if (display != nullptr)
+        {
+            XDestroyWindow (display, window);
+            XCloseDisplay (display);
+        }
+    }
+
+    bool isValid() const { return display != nullptr; }
+    void* handle() const { return reinterpret_cast<void*> (window); }
+
+    // The plug-in has its own connection to the server; ours only needs flushing.
+    void serveEvents() { XSync (display, False); }
+
+    bool canDrag() const
+    {
+        int event, error, major, minor;
+        return XTestQueryExtension (display, &event, &error, &major, &minor) == True;
+    }
+
+    // A press at (x, y) of the window, a move by dy in steps, a release: the X server turns these
+    // into the same events a mouse makes.
+    void drag (int x, int y, int dy, int steps)
+    {
+        const auto screen = DefaultScreen (display);
+        XTestFakeMotionEvent (display, screen, x, y, 0);
+        XSync (display, False);
+        std::this_thread::sleep_for (std::chrono::milliseconds (100));
+        XTestFakeButtonEvent (display, 1, True, 0);
+        XSync (display, False);
+        for (int i = 1; i <= steps; ++i)
+        {
+            std::this_thread::sleep_for (std::chrono::milliseconds (40));
+            XTestFakeMotionEvent (display, screen, x, y + dy * i / steps, 0);
+            XSync (display, False);
+        }
+        std::this_thread::sleep_for (std::chrono::milliseconds (100));
+        XTestFakeButtonEvent (display, 1, False, 0);
+        XSync (display, False);
+    }
+
+private:
+    Display* display = nullptr;
+    Window window = 0;
+};
+#endif
+
+bool fileExists (const std::string& path)
+{
+    return std::ifstream (path).good();
+}
+
+// Idles the editor as a host does, about 50 times a second.
+void idle (Effect* e, EditorWindow& window, int milliseconds)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (milliseconds);
+    while (std::chrono::steady_clock::now() < end)
+    {
+        window.serveEvents();
+        dispatch (e, effEditIdle);
+        std::this_thread::sleep_for (std::chrono::milliseconds (20));
+    }
+}
+
+// effEditGetRect gives the editor's size, effEditOpen puts it into our window, effEditIdle keeps it
+// going, effEditClose takes it out again; a knob drag reaches the host as audioMasterBeginEdit (43),
+// audioMasterAutomate (0) and audioMasterEndEdit (44) for the knob's parameter.
+void checkEditor (EntryPoint entry, const std::string& captureDir)
+{
+    auto* e = entry (host);
+    prepare (e);
+
+    struct Rect
+    {
+        std::int16_t top, left, bottom, right;
+    };
+    Rect* rect = nullptr;
+    dispatch (e, effEditGetRect, 0, 0, &rect);
+    check (rect != nullptr, "effEditGetRect (13) gives a rectangle");
+    if (rect != nullptr)
+    {
+        checkEqual (rect->right - rect->left, editorWidth, "editor width from effEditGetRect");
+        checkEqual (rect->bottom - rect->top, editorHeight, "editor height from effEditGetRect");
+    }
+
+    EditorWindow window;
+    check (window.isValid(), "a window for the editor (is there a display?)");
+    if (!window.isValid())
+    {
+        dispatch (e, effClose);
+        return;
+    }
+
+    checkEqual (dispatch (e, effEditOpen, 0, 0, window.handle()), 1, "effEditOpen (14) on our window");
+    idle (e, window, 1000);
+    takeHostCalls();
+
+    if (window.canDrag())
+    {
+        // The feedback knob (parameter 1) sits at (295, 124), 70 x 70: drag 40 pixels up from its centre.
+        window.drag (295 + 35, 124 + 35, -40, 8);
+        idle (e, window, 500);
+        const auto calls = takeHostCalls();
+        std::vector<HostCall> edits;
+        for (const auto& call : calls)
+            if (call.opcode == audioMasterBeginEdit || call.opcode == audioMasterEndEdit ||
+                call.opcode == audioMasterAutomate)
+                edits.push_back (call);
+
+        bool bracketed = edits.size() >= 3 && edits.front().opcode == audioMasterBeginEdit &&
+                         edits.back().opcode == audioMasterEndEdit;
+        bool allFeedback = true, risingOnGrid = true;
+        float previous = 0.5f; // the feedback default
+        for (size_t i = 0; i < edits.size(); ++i)
+        {
+            allFeedback = allFeedback && edits[i].index == 1;
+            if (i == 0 || i + 1 == edits.size())
+                continue;
+            bracketed = bracketed && edits[i].opcode == audioMasterAutomate;
+            const auto steps = edits[i].opt * 110.0f;
+            risingOnGrid = risingOnGrid && edits[i].opt > previous && std::fabs (steps - std::round (steps)) < 1.0e-3f;
+            previous = edits[i].opt;
+        }
+        std::string sequence;
+        for (const auto& call : edits)
+            sequence += " " + std::to_string (call.opcode) + "/" + std::to_string (call.index);
+        check (bracketed, "a knob drag reaches the host as opcode 43, then 0, then 44:" + sequence);
+        check (allFeedback, "all for parameter 1 (DelayFeedback):" + sequence);
+        check (risingOnGrid, "automated values rise in 1/110 steps from 0.5");
+        allHostCalls.insert (allHostCalls.end(), calls.begin(), calls.end());
+    }
+
+    if (!captureDir.empty())
+    {
+        std::ofstream (captureDir + "/open") << "open\n";
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (60);
+        while (!fileExists (captureDir + "/captured") && std::chrono::steady_clock::now() < end)
+            idle (e, window, 100);
+        check (fileExists (captureDir + "/captured"), "the screenshot was taken");
+    }
+
+    dispatch (e, effEditClose);
+    idle (e, window, 300);
+    // A second opening after the close, as hosts do when the user shows the window again.
+    checkEqual (dispatch (e, effEditOpen, 0, 0, window.handle()), 1, "effEditOpen again after effEditClose");
+    idle (e, window, 300);
+    dispatch (e, effEditClose);
+    idle (e, window, 100);
+    dispatch (e, effClose);
 }
 } // namespace
 
 int main (int argc, char** argv)
 {
-    if (argc != 2)
+    const auto withEditor = argc >= 3 && std::strcmp (argv[2], "--editor") == 0;
+    if (argc < 2 || argc > 4 || (argc >= 3 && !withEditor))
     {
-        std::printf ("usage: %s <VST2 module>\n", argv[0]);
+        std::printf ("usage: %s <VST2 module> [--editor [CAPTURE_DIR]]\n", argv[0]);
         return 2;
     }
 
@@ -599,6 +855,9 @@ int main (int argc, char** argv)
 
     checkChunks (entry);
     checkBypassAndEcho (entry);
+    allHostCalls = takeHostCalls();
+    if (withEditor)
+        checkEditor (entry, argc == 4 ? argv[3] : "");
     checkHostOpcodes();
 
     if (failures == 0)

@@ -253,6 +253,7 @@ int Validator::run()
     checkStateExchange();
     checkMidiLearn();
     checkEditor();
+    checkEditorControls();
     return failures;
 }
 

@@ -21,6 +21,7 @@ private:
     void checkStateExchange();
     void checkMidiLearn();
     void checkEditor();
+    void checkEditorControls(); // EditorControls.cpp: under X, driven by xdotool
 
     void expect (bool condition, const juce::String& check, const juce::String& detail = {});
     void note (const juce::String& text);

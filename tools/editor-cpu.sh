@@ -1,0 +1,142 @@
+#!/usr/bin/env bash
+# What the open editor costs while audio runs: CPU time over SECONDS (default 30) of
+#   1. the Standalone application, editor open, playing through a dummy JACK server: the whole
+#      process, its message thread (where the editor's refresh and painting run) and the X server;
+#   2. the LV2 plug-in in jalv without an editor (console) and in jalv.gtk3 with its editor, same
+#      server, same input: the difference is what the open editor costs.
+# The input is a click train from jack_metro (five clicks a second, with their echoes), so the
+# oscilloscope has something to draw throughout. Everything runs on an Xvfb display and a JACK server of its own.
+# Prints the figures; not a test (the machine's load changes them).
+#   tools/editor-cpu.sh [BUILD_DIR] [SECONDS]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build=${1:-build/release}
+seconds=${2:-30}
+artefacts="$build/processor/Quillon_artefacts/Release"
+standalone="$artefacts/Standalone/Quillon"
+lv2_bundle="$artefacts/LV2/Quillon.lv2"
+uri=$(sed -n 's/^set(QUILLON_LV2_URI "\([^"]*\)".*/\1/p' cmake/Identity.cmake | head -n 1)
+for f in "$standalone" "$lv2_bundle"; do
+    [[ -e "$f" ]] || { echo "missing $f: build the Quillon_Standalone and Quillon_LV2 targets first" >&2; exit 1; }
+done
+[[ -n "$uri" ]] || { echo "no LV2 URI in cmake/Identity.cmake" >&2; exit 1; }
+
+work=$(mktemp -d)
+pids=()
+cleanup()
+{
+    for ((i = ${#pids[@]} - 1; i >= 0; --i)); do
+        kill "${pids[i]}" 2>/dev/null || true
+        wait "${pids[i]}" 2>/dev/null || true
+    done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+export HOME="$work/home"
+mkdir -p "$HOME/.config"
+
+mkfifo "$work/display"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+pids+=("$xvfb_pid")
+read -r -t 20 display <"$work/display" || { echo "Xvfb did not start" >&2; exit 1; }
+export DISPLAY=":$display"
+
+export JACK_DEFAULT_SERVER="quillon-cpu-$$-$RANDOM"
+export JACK_NO_START_SERVER=1
+jackd --no-realtime --name "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 512 >"$work/jackd.log" 2>&1 &
+pids+=("$!")
+jack_wait --wait --timeout 10 >/dev/null || { echo "JACK did not start" >&2; exit 1; }
+
+jack_metro --bpm 300 --name metro >/dev/null 2>&1 &
+pids+=("$!")
+
+ticks=$(getconf CLK_TCK)
+# CPU seconds (user + system) of a process or of one of its threads (/proc/PID/task/TID).
+cpu_of()
+{
+    awk -v t="$ticks" '{ sub(/^.*\) /, ""); printf "%.3f", ($12 + $13) / t }' "$1/stat"
+}
+percent()
+{
+    awk -v a="$1" -v b="$2" -v s="$seconds" 'BEGIN { printf "%.2f", (b - a) / s * 100 }'
+}
+
+# Feeds the click train to a client's inputs, once its ports exist.
+connect_metro()
+{
+    local client=$1 ports=
+    for ((i = 0; i < 100; ++i)); do
+        ports=$(jack_lsp | grep "^$client:" | grep -i "in" || true)
+        [[ -n "$ports" ]] && break
+        sleep 0.1
+    done
+    [[ -n "$ports" ]] || { echo "no input ports of $client in JACK" >&2; jack_lsp >&2; exit 1; }
+    while read -r port; do
+        jack_connect metro:300_bpm "$port" 2>/dev/null || true
+    done <<<"$ports"
+}
+
+# Measures process PID (and its main thread) and the X server over SECONDS.
+measure()
+{
+    local label=$1 pid=$2
+    local p0 m0 x0 p1 m1 x1
+    sleep 5 # settle: first paints, connections
+    p0=$(cpu_of "/proc/$pid") m0=$(cpu_of "/proc/$pid/task/$pid") x0=$(cpu_of "/proc/$xvfb_pid")
+    sleep "$seconds"
+    kill -0 "$pid" 2>/dev/null || { echo "$label ended during the measurement" >&2; exit 1; }
+    p1=$(cpu_of "/proc/$pid") m1=$(cpu_of "/proc/$pid/task/$pid") x1=$(cpu_of "/proc/$xvfb_pid")
+    printf '| %s | %s %% | %s %% | %s %% |\n' "$label" "$(percent "$p0" "$p1")" "$(percent "$m0" "$m1")" \
+        "$(percent "$x0" "$x1")"
+}
+
+stop()
+{
+    kill "$1" 2>/dev/null || true
+    wait "$1" 2>/dev/null || true
+}
+
+echo "CPU time over $seconds s, in % of one core (dummy JACK server, 48 kHz, 512-sample blocks):"
+echo
+echo "| Run | Process | Its main (message) thread | X server |"
+echo "|---|---|---|---|"
+
+# 1. The Standalone, set to play through JACK with its input on (it mutes the input by default).
+cat >"$HOME/.config/Quillon.settings" <<EOF
+<?xml version="1.0" encoding="UTF-8"?>
+<PROPERTIES>
+  <VALUE name="shouldMuteInput" val="0"/>
+  <VALUE name="audioSetup">
+    <DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" audioInputDeviceName="system"
+                 audioDeviceRate="48000.0" audioDeviceBufferSize="512"/>
+  </VALUE>
+</PROPERTIES>
+EOF
+"$standalone" >"$work/standalone.log" 2>&1 </dev/null &
+app=$!
+pids+=("$app")
+timeout 30 xdotool search --sync --onlyvisible --name '^Quillon$' >/dev/null
+connect_metro Quillon
+measure "Standalone, editor open" "$app"
+stop "$app"
+
+# 2. The LV2 plug-in in jalv, without and with its editor.
+export LV2_PATH
+LV2_PATH=$(cd "$(dirname "$lv2_bundle")" && pwd)
+jalv "$uri" >"$work/jalv.log" 2>&1 < <(sleep $((seconds + 20))) &
+jalv_pid=$!
+pids+=("$jalv_pid")
+connect_metro Quillon
+measure "jalv, no editor" "$jalv_pid"
+stop "$jalv_pid"
+
+jalv.gtk3 -n "$uri" >"$work/jalv-gtk.log" 2>&1 </dev/null &
+jalv_pid=$!
+pids+=("$jalv_pid")
+timeout 30 xdotool search --sync --onlyvisible --name '^Quillon$' >/dev/null
+connect_metro Quillon
+measure "jalv.gtk3, editor open" "$jalv_pid"
+stop "$jalv_pid"
