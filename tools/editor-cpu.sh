@@ -48,7 +48,7 @@ export JACK_DEFAULT_SERVER="quillon-cpu-$$-$RANDOM"
 export JACK_NO_START_SERVER=1
 jackd --no-realtime --name "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 512 >"$work/jackd.log" 2>&1 &
 pids+=("$!")
-jack_wait --wait --timeout 10 >/dev/null || { echo "JACK did not start" >&2; exit 1; }
+jack_wait --wait --timeout 10 >/dev/null 2>&1 || { echo "JACK did not start" >&2; exit 1; }
 
 jack_metro --bpm 300 --name metro >/dev/null 2>&1 &
 pids+=("$!")
@@ -133,7 +133,7 @@ connect_metro Quillon
 measure "jalv, no editor" "$jalv_pid"
 stop "$jalv_pid"
 
-jalv.gtk3 -n "$uri" >"$work/jalv-gtk.log" 2>&1 </dev/null &
+jalv.gtk3 --no-menu "$uri" >"$work/jalv-gtk.log" 2>&1 </dev/null &
 jalv_pid=$!
 pids+=("$jalv_pid")
 timeout 30 xdotool search --sync --onlyvisible --name '^Quillon$' >/dev/null

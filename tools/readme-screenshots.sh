@@ -35,7 +35,7 @@ export JACK_DEFAULT_SERVER="quillon-shots-$$-$RANDOM"
 export JACK_NO_START_SERVER=1
 jackd --no-realtime --name "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 512 >"$work/jackd.log" 2>&1 &
 pids+=("$!")
-jack_wait --wait --timeout 10 >/dev/null || { echo "JACK did not start" >&2; exit 1; }
+jack_wait --wait --timeout 10 >/dev/null 2>&1 || { echo "JACK did not start" >&2; exit 1; }
 jack_metro --bpm 150 --name metro >/dev/null 2>&1 &
 pids+=("$!")
 

@@ -3,23 +3,25 @@
 # GTK window) against a dummy JACK server that this script starts and stops itself: the window must
 # appear without X errors and show the editor's art (screenshot compared with REFERENCE), and when
 # the window is closed as a window manager closes it, jalv must take the editor down and end cleanly.
-#   jalv-gtk-run.sh BUNDLE URI REFERENCE CLOSE_WINDOW_PROGRAM
-# Needs DISPLAY (run under with-xvfb.sh). Leaves screenshot-jalv-gtk3.png in the current folder.
+#   jalv-gtk-run.sh BUNDLE URI REFERENCE X_SESSION_PROGRAM
+# X_SESSION_PROGRAM is quillon_x_session. Needs DISPLAY (run under with-xvfb.sh). Leaves
+# screenshot-NAME.png in the current folder.
 set -euo pipefail
 
 bundle=$1
 uri=$2
 reference=$3
-close_window=$4
+x_session=$4
 here=$(cd "$(dirname "$0")" && pwd)
 shot="$PWD/screenshot-$(basename "$reference")"
 work=$(mktemp -d)
 server="quillon-jalv-gtk-$$-$RANDOM"
 jackd_pid=
 jalv_pid=
+session_pid=
 cleanup()
 {
-    for pid in $jalv_pid $jackd_pid; do
+    for pid in $jalv_pid $jackd_pid $session_pid; do
         kill "$pid" 2>/dev/null || true
         wait "$pid" 2>/dev/null || true
     done
@@ -48,8 +50,13 @@ if ! jack_wait --wait --timeout 10 >/dev/null 2>&1; then
     exit 1
 fi
 
-# -n: no jalv menu bar, so the window holds the plug-in's editor alone.
-jalv.gtk3 -n "$uri" >"$work/jalv.out" 2>&1 </dev/null &
+# The window-manager atoms of a desktop session (tests/formats/x_session.cpp says why).
+coproc session { exec "$x_session" atoms; }
+session_pid=$session_PID
+read -r -t 10 ready <&"${session[0]}" || fail "quillon_x_session did not start"
+
+# --no-menu: no jalv menu bar, so the window holds the plug-in's editor alone.
+jalv.gtk3 --no-menu "$uri" >"$work/jalv.out" 2>&1 </dev/null &
 jalv_pid=$!
 
 window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Quillon$' 2>/dev/null | head -n 1 || true)
@@ -64,7 +71,7 @@ echo "jalv's window: ${WIDTH} x ${HEIGHT}"
 import -window "$window" -crop 620x305+0+0 +repage "png24:$shot"
 "$here/compare-screenshot.sh" "$reference" "$shot" 8% 300 || fail "the window does not show the editor's art"
 
-"$close_window" "$window" || fail "could not ask the window to close"
+"$x_session" close "$window" || fail "could not ask the window to close"
 status=0
 for ((i = 0; i < 200; ++i)); do
     kill -0 "$jalv_pid" 2>/dev/null || break

@@ -2,24 +2,26 @@
 # Starts the Standalone application: its window must appear with the editor in it (screenshot of
 # the whole window compared with REFERENCE) and the application must end cleanly when the window is
 # closed as a window manager closes it.
-#   standalone-run.sh STANDALONE REFERENCE CLOSE_WINDOW_PROGRAM
-# Needs DISPLAY and a HOME of its own (run under with-xvfb.sh). No sound card is needed: without one
-# the application runs without audio. Leaves screenshot-NAME.png in the current folder.
+#   standalone-run.sh STANDALONE REFERENCE X_SESSION_PROGRAM
+# X_SESSION_PROGRAM is quillon_x_session. Needs DISPLAY and a HOME of its own (run under
+# with-xvfb.sh). No sound card is needed: without one the application runs without audio. Leaves
+# screenshot-NAME.png in the current folder.
 set -euo pipefail
 
 app=$1
 reference=$2
-close_window=$3
+x_session=$3
 here=$(cd "$(dirname "$0")" && pwd)
 shot="$PWD/screenshot-$(basename "$reference")"
 log=$(mktemp)
 pid=
+session_pid=
 cleanup()
 {
-    if [[ -n "$pid" ]]; then
-        kill "$pid" 2>/dev/null || true
-        wait "$pid" 2>/dev/null || true
-    fi
+    for p in $pid $session_pid; do
+        kill "$p" 2>/dev/null || true
+        wait "$p" 2>/dev/null || true
+    done
     rm -f "$log"
 }
 trap cleanup EXIT
@@ -31,6 +33,11 @@ fail()
     cat "$log" >&2
     exit 1
 }
+
+# The window-manager atoms of a desktop session (tests/formats/x_session.cpp says why).
+coproc session { exec "$x_session" atoms; }
+session_pid=$session_PID
+read -r -t 10 ready <&"${session[0]}" || fail "quillon_x_session did not start"
 
 "$app" >"$log" 2>&1 </dev/null &
 pid=$!
@@ -45,7 +52,7 @@ echo "the Standalone's window: ${WIDTH} x ${HEIGHT}"
 import -window "$window" "png24:$shot"
 "$here/compare-screenshot.sh" "$reference" "$shot" 8% 300 || fail "the window does not show the editor"
 
-"$close_window" "$window" || fail "could not ask the window to close"
+"$x_session" close "$window" || fail "could not ask the window to close"
 for ((i = 0; i < 200; ++i)); do
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1

@@ -12,6 +12,7 @@
 // Plain C++ with no test framework, so that the same checks can run as a Windows program: only
 // openModule() and the editor window know the platform.
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstddef>
@@ -653,18 +654,57 @@ private:
     HWND window = nullptr;
 };
 #else
+// Every X error in the process, the plug-in's connection included (the handler is process-wide);
+// without a handler Xlib would end the process at the first one.
+std::atomic<int> xErrors{0};
+
+int recordXError (Display* display, XErrorEvent* error)
+{
+    char text[256] = {};
+    XGetErrorText (display, error->error_code, text, sizeof (text));
+    std::printf ("X error: %s (request %d)\n", text, int (error->request_code));
+    ++xErrors;
+    return 0;
+}
+
+// Our connection to the X server, opened before the plug-in's first instance.
+Display* hostDisplay = nullptr;
+
+void openHostDisplay()
+{
+    XSetErrorHandler (recordXError);
+    hostDisplay = XOpenDisplay (nullptr);
+    if (hostDisplay == nullptr)
+        return;
+    // A desktop session's server knows the window-manager atoms (the window manager and the
+    // toolkits create them); the bare test server does not, and a plug-in that asks for them only if
+    // they exist (once, when its first instance starts) would then name atom 0 in its requests. This
+    // connection stays open, so the atoms stay too.
+    const char* sessionAtoms[] = {"WM_PROTOCOLS", "WM_DELETE_WINDOW", "WM_TAKE_FOCUS", "WM_STATE",
+                                  "WM_CHANGE_STATE", "_NET_WM_PING", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN",
+                                  "_NET_WM_STATE_FULLSCREEN", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL",
+                                  "_NET_WM_WINDOW_TYPE_COMBO", "_NET_FRAME_EXTENTS", "_NET_WM_ALLOWED_ACTIONS",
+                                  "_NET_WORKAREA", "_MOTIF_WM_HINTS"};
+    for (const auto* name : sessionAtoms)
+        XInternAtom (hostDisplay, name, False);
+    XSync (hostDisplay, False);
+}
+
 class EditorWindow
 {
 public:
-    EditorWindow()
+    EditorWindow() : display (hostDisplay)
     {
-        display = XOpenDisplay (nullptr);
         if (display == nullptr)
             return;
         XSetWindowAttributes attributes{};
         attributes.override_redirect = True; // no frame, stays where it is put
         window = XCreateWindow (display, DefaultRootWindow (display), 0, 0, editorWidth, editorHeight, 0,
                                 CopyFromParent, InputOutput, CopyFromParent, CWOverrideRedirect, &attributes);
+        // A host's top-level window takes part in the window manager's close protocol.
+        auto deleteWindow = XInternAtom (display, "WM_DELETE_WINDOW", False);
+        XSetWMProtocols (display, window, &deleteWindow, 1);
+        XStoreName (display, window, "Quillon");
         XMapRaised (display, window);
         XSync (display, False);
     }
@@ -674,7 +714,7 @@ public:
         if (display != nullptr)
         {
             XDestroyWindow (display, window);
-            XCloseDisplay (display);
+            XSync (display, False);
         }
     }
 
@@ -819,6 +859,9 @@ void checkEditor (EntryPoint entry, const std::string& captureDir)
     dispatch (e, effEditClose);
     idle (e, window, 100);
     dispatch (e, effClose);
+#if !defined(_WIN32)
+    checkEqual (xErrors.load(), 0, "X errors while the editor was open");
+#endif
 }
 } // namespace
 
@@ -830,6 +873,11 @@ int main (int argc, char** argv)
         std::printf ("usage: %s <VST2 module> [--editor [CAPTURE_DIR]]\n", argv[0]);
         return 2;
     }
+
+#if !defined(_WIN32)
+    if (withEditor)
+        openHostDisplay();
+#endif
 
     const auto entry = openModule (argv[1]);
     if (entry == nullptr)

@@ -25,9 +25,9 @@ struct HostEvent
 {
     enum Kind
     {
-        begin,
-        value,
-        end
+        beginGesture,
+        valueChange,
+        endGesture
     };
 
     Kind kind;
@@ -42,8 +42,8 @@ String describe (const std::vector<HostEvent>& events)
     for (const auto& e : events)
     {
         const auto name = e.parameter >= 0 ? String (parameterNames[e.parameter]) : String ("other");
-        parts.add (e.kind == HostEvent::begin ? "begin " + name
-                   : e.kind == HostEvent::end ? "end " + name
+        parts.add (e.kind == HostEvent::beginGesture ? "begin " + name
+                   : e.kind == HostEvent::endGesture ? "end " + name
                                               : name + "=" + String (e.value, 4));
     }
 
@@ -94,11 +94,11 @@ private:
         events.push_back ({kind, parameter, value});
     }
 
-    void parameterValueChanged (int hostIndex, float value) override { add (hostIndex, HostEvent::value, value); }
+    void parameterValueChanged (int hostIndex, float value) override { add (hostIndex, HostEvent::valueChange, value); }
 
     void parameterGestureChanged (int hostIndex, bool starting) override
     {
-        add (hostIndex, starting ? HostEvent::begin : HostEvent::end, 0.0f);
+        add (hostIndex, starting ? HostEvent::beginGesture : HostEvent::endGesture, 0.0f);
     }
 
     AudioPluginInstance& instance;
@@ -114,7 +114,7 @@ bool isOneGesture (const std::vector<HostEvent>& events, int parameter, int step
     if (events.size() < 3)
         return (problem = "too few events"), false;
 
-    if (events.front().kind != HostEvent::begin || events.back().kind != HostEvent::end)
+    if (events.front().kind != HostEvent::beginGesture || events.back().kind != HostEvent::endGesture)
         return (problem = "not bracketed by begin and end"), false;
 
     float previous = upwards ? -1.0f : 2.0f;
@@ -129,7 +129,7 @@ bool isOneGesture (const std::vector<HostEvent>& events, int parameter, int step
         if (i == 0 || i + 1 == events.size())
             continue;
 
-        if (e.kind != HostEvent::value)
+        if (e.kind != HostEvent::valueChange)
             return (problem = "a gesture event inside the drag"), false;
 
         const auto onGrid = std::abs (e.value * (float)steps - std::round (e.value * (float)steps)) < 1.0e-3f;
@@ -279,7 +279,7 @@ void Validator::checkEditorControls()
 
         for (const auto& e : events)
         {
-            if (e.kind != HostEvent::value)
+            if (e.kind != HostEvent::valueChange)
                 ++gestures;
             else if (e.parameter == mode)
                 ++modeValues, modeValue = e.value;
