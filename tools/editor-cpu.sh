@@ -16,11 +16,13 @@ seconds=${2:-30}
 artefacts="$build/processor/Quillon_artefacts/Release"
 standalone="$artefacts/Standalone/Quillon"
 lv2_bundle="$artefacts/LV2/Quillon.lv2"
-uri=$(sed -n 's/^set(QUILLON_LV2_URI "\([^"]*\)".*/\1/p' cmake/Identity.cmake | head -n 1)
 for f in "$standalone" "$lv2_bundle"; do
     [[ -e "$f" ]] || { echo "missing $f: build the Quillon_Standalone and Quillon_LV2 targets first" >&2; exit 1; }
 done
-[[ -n "$uri" ]] || { echo "no LV2 URI in cmake/Identity.cmake" >&2; exit 1; }
+export LV2_PATH
+LV2_PATH=$(cd "$(dirname "$lv2_bundle")" && pwd)
+uri=$(lv2ls | head -n 1)
+[[ -n "$uri" ]] || { echo "no plug-in in $lv2_bundle" >&2; exit 1; }
 
 work=$(mktemp -d)
 pids=()
@@ -73,7 +75,7 @@ connect_metro()
         [[ -n "$ports" ]] && break
         sleep 0.1
     done
-    [[ -n "$ports" ]] || { echo "no input ports of $client in JACK" >&2; jack_lsp >&2; exit 1; }
+    [[ -n "$ports" ]] || { echo "no input ports of $client in JACK" >&2; jack_lsp >&2; cat "$work"/*.log >&2; exit 1; }
     while read -r port; do
         jack_connect metro:300_bpm "$port" 2>/dev/null || true
     done <<<"$ports"
@@ -124,8 +126,6 @@ measure "Standalone, editor open" "$app"
 stop "$app"
 
 # 2. The LV2 plug-in in jalv, without and with its editor.
-export LV2_PATH
-LV2_PATH=$(cd "$(dirname "$lv2_bundle")" && pwd)
 jalv "$uri" >"$work/jalv.log" 2>&1 < <(sleep $((seconds + 20))) &
 jalv_pid=$!
 pids+=("$jalv_pid")

@@ -108,16 +108,19 @@ private:
 };
 
 // A whole drag as a host must see it: one begin, at least one value, one end, all for `parameter`,
-// every value on the control's grid of `steps` per unit, moving one way.
-bool isOneGesture (const std::vector<HostEvent>& events, int parameter, int steps, bool upwards, String& problem)
+// every value on the control's grid of `steps` per unit, rising. Without gestures (JUCE 7's LV2
+// wrapper has none to send: LV2 has no plug-in-to-host gesture for parameters) the values alone.
+bool isOneDrag (const std::vector<HostEvent>& events, int parameter, int steps, bool withGestures, String& problem)
 {
-    if (events.size() < 3)
+    const size_t bracket = withGestures ? 1 : 0;
+
+    if (events.size() < 1 + 2 * bracket)
         return (problem = "too few events"), false;
 
-    if (events.front().kind != HostEvent::beginGesture || events.back().kind != HostEvent::endGesture)
+    if (withGestures && (events.front().kind != HostEvent::beginGesture || events.back().kind != HostEvent::endGesture))
         return (problem = "not bracketed by begin and end"), false;
 
-    float previous = upwards ? -1.0f : 2.0f;
+    float previous = -1.0f;
 
     for (size_t i = 0; i < events.size(); ++i)
     {
@@ -126,24 +129,33 @@ bool isOneGesture (const std::vector<HostEvent>& events, int parameter, int step
         if (e.parameter != parameter)
             return (problem = "an event for another parameter"), false;
 
-        if (i == 0 || i + 1 == events.size())
+        if (i < bracket || i + bracket >= events.size())
             continue;
 
         if (e.kind != HostEvent::valueChange)
-            return (problem = "a gesture event inside the drag"), false;
+            return (problem = "a gesture event where a value belongs"), false;
 
         const auto onGrid = std::abs (e.value * (float)steps - std::round (e.value * (float)steps)) < 1.0e-3f;
 
         if (!onGrid)
             return (problem = "value " + String (e.value, 6) + " is not a multiple of 1/" + String (steps)), false;
 
-        if (upwards ? e.value <= previous : e.value >= previous)
-            return (problem = "values do not move one way"), false;
+        if (e.value <= previous)
+            return (problem = "values do not rise"), false;
 
         previous = e.value;
     }
 
     return true;
+}
+
+float lastValue (const std::vector<HostEvent>& events)
+{
+    for (auto e = events.rbegin(); e != events.rend(); ++e)
+        if (e->kind == HostEvent::valueChange)
+            return e->value;
+
+    return -1.0f;
 }
 
 // Which mode buttons the window shows lit. A lit button is drawn crimson on most of its area, an
@@ -224,6 +236,10 @@ void Validator::checkEditorControls()
     expect (window.isValid(), "the editor has a window of its own");
     recorder.take();
 
+    // JUCE 7's LV2 wrapper passes values on but no gestures.
+    const auto withGestures = plugin.getFormatName() != "LV2";
+    const String dragShape = withGestures ? "begin, rising values" : "rising values (no gestures in LV2)";
+
     // Feedback knob: 40 pixels up from its centre.
     {
         const auto start = centreOf (EditorLayout::sliderDelayFeedback);
@@ -231,12 +247,12 @@ void Validator::checkEditorControls()
         window.wait (200);
         const auto events = recorder.take();
         String problem;
-        expect (isOneGesture (events, delayFeedback, 110, true, problem),
-                "feedback knob drag: begin, rising values in 1/110 steps, end, for DelayFeedback only",
-                problem + ": " + describe (events));
+        expect (isOneDrag (events, delayFeedback, 110, withGestures, problem),
+                "feedback knob drag: " + dragShape + " in 1/110 steps, for DelayFeedback only",
+                (problem.isEmpty() ? String() : problem + ": ") + describe (events));
 
-        if (auto* p = recorder.find (delayFeedback); p != nullptr && events.size() >= 3)
-            expect (std::abs (p->getValue() - events[events.size() - 2].value) < 1.0e-6f,
+        if (auto* p = recorder.find (delayFeedback))
+            expect (std::abs (p->getValue() - lastValue (events)) < 1.0e-6f,
                     "the host's DelayFeedback is the last value sent", String (p->getValue()));
     }
 
@@ -250,15 +266,11 @@ void Validator::checkEditorControls()
         window.wait (200);
         const auto events = recorder.take();
         String problem;
-        expect (isOneGesture (events, balance, 100, true, problem),
-                "balance slider drag: begin, rising values in 1/100 steps, end, for Balance only",
-                problem + ": " + describe (events));
-
-        if (events.size() >= 3)
-        {
-            const auto last = events[events.size() - 2].value;
-            expect (std::abs (last - 0.75f) <= 0.0101f, "the balance drag ends at 75 %", String (last));
-        }
+        expect (isOneDrag (events, balance, 100, withGestures, problem),
+                "balance slider drag: " + dragShape + " in 1/100 steps, for Balance only",
+                (problem.isEmpty() ? String() : problem + ": ") + describe (events));
+        const auto last = lastValue (events);
+        expect (std::abs (last - 0.75f) <= 0.0101f, "the balance drag ends at 75 %", String (last));
     }
 
     // Mode buttons: Medium (the default mode) lit; clicking Long sends Mode 0.66 and no gesture, and

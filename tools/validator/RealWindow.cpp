@@ -55,7 +55,8 @@ bool RealWindow::xdotool (const StringArray& arguments)
 
 bool RealWindow::moveTo (int x, int y)
 {
-    return xdotool ({"mousemove", "--sync", "--window", "W", String (x), String (y)});
+    // Not --sync: it waits for the pointer to move, forever when it is already there.
+    return xdotool ({"mousemove", "--window", "W", String (x), String (y)});
 }
 
 bool RealWindow::click (int x, int y)
