@@ -21,7 +21,7 @@ packages=(
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
     # real-window tests: drive the editors with the mouse and capture and compare screenshots
-    xdotool imagemagick x11-utils
+    xdotool imagemagick libxtst-dev
     # artwork
     fonts-roboto-unhinted
 )

@@ -62,10 +62,10 @@ while read -r port; do
     [[ -n "$port" ]] && jack_connect metro:150_bpm "$port" 2>/dev/null || true
 done <<<"${ports:-}"
 
-# The editor fills the window below the Standalone's title bar.
+# The editor fills the window below the Standalone's title bar, inside its thin border.
 eval "$(xdotool getwindowgeometry --shell "$window")"
 x0=$(((WIDTH - 620) / 2))
-y0=$((HEIGHT - 305))
+y0=$((HEIGHT - 305 - x0))
 
 # Editor coordinates -> pointer actions.
 move() { xdotool mousemove --sync --window "$window" $(($1 + x0)) $(($2 + y0)); }
