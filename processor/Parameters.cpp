@@ -1,12 +1,17 @@
 #include "Parameters.h"
 
+#include <charconv>
+
 namespace quillon::parameters
 {
 juce::String valueText (float value)
 {
-    // JUCE's float-to-text conversion without a number of decimals streams the value with the
-    // stream's default precision of six significant digits (printf's %g) in the classic locale, so
-    // a host that changed the C locale still gets "0.5", never "0,5".
-    return juce::String (value);
+    // printf's %g with six significant digits, but from std::to_chars, which ignores every locale:
+    // juce::String (float) streams through the process's global C++ locale, so a host that switched
+    // to a comma-decimal locale would get "0,5" (and a state that loads back as 0).
+    char text[32];
+    const auto result = std::to_chars (text, text + sizeof (text), static_cast<double> (value),
+                                       std::chars_format::general, 6);
+    return juce::String (text, static_cast<size_t> (result.ptr - text));
 }
 } // namespace quillon::parameters

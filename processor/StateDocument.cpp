@@ -1,7 +1,11 @@
 #include "StateDocument.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <limits>
+#include <system_error>
 
 namespace quillon::state
 {
@@ -57,15 +61,89 @@ void writeEnvelope (const juce::XmlElement& document, juce::MemoryBlock& destDat
         header[4 + i] = static_cast<juce::uint8> ((count >> (8 * i)) & 0xffu);
 }
 
+// Only the characters of a decimal number are taken (sign, digits, point, exponent), so "nan",
+// "inf", "infinity" and hexadecimal texts have no leading number and give 0. The conversion itself is
+// std::from_chars, which ignores the process's locale (a host may have switched to a comma).
 float parseReal (const juce::String& text)
 {
-    const double d = text.getDoubleValue();
-    // Beyond the largest float plus half its spacing, round-to-nearest gives infinity; the cast
-    // itself would be undefined there.
-    constexpr double overflow = 3.4028235677973366e38;
-    if (std::fabs (d) >= overflow)
-        return d > 0 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
-    return static_cast<float> (d);
+    auto t = text.getCharPointer();
+    while (isCSpace (*t))
+        ++t;
+
+    // Long runs of digits are cut to what a double can use; they change nothing past ~800 digits,
+    // except through the exponent, which is kept as the count of integer digits dropped.
+    constexpr int maxDigits = 768;
+    char buffer[maxDigits + 48];
+    int length = 0;
+    int droppedIntegerDigits = 0;
+
+    bool negative = false;
+    if (*t == '+' || *t == '-')
+        negative = t.getAndAdvance() == '-';
+
+    int digits = 0;
+    for (; *t >= '0' && *t <= '9'; ++t, ++digits)
+    {
+        if (length < maxDigits)
+            buffer[length++] = static_cast<char> (*t);
+        else
+            ++droppedIntegerDigits;
+    }
+    if (*t == '.')
+    {
+        ++t;
+        if (length < maxDigits)
+            buffer[length++] = '.';
+        for (; *t >= '0' && *t <= '9'; ++t, ++digits)
+            if (length < maxDigits)
+                buffer[length++] = static_cast<char> (*t);
+    }
+    if (digits == 0)
+        return 0.0f;
+
+    // An exponent counts only when at least one digit follows its letter and optional sign.
+    long long exponent = droppedIntegerDigits;
+    if (*t == 'e' || *t == 'E')
+    {
+        auto e = t + 1;
+        bool negativeExponent = false;
+        if (*e == '+' || *e == '-')
+            negativeExponent = e.getAndAdvance() == '-';
+        if (*e >= '0' && *e <= '9')
+        {
+            long long value = 0;
+            for (; *e >= '0' && *e <= '9'; ++e)
+                value = std::min (value * 10 + (*e - '0'), 1000000000LL);
+            exponent += negativeExponent ? -value : value;
+        }
+    }
+    if (exponent != 0)
+        length += std::snprintf (buffer + length, sizeof (buffer) - static_cast<size_t> (length), "e%lld", exponent);
+
+    double magnitude = 0.0;
+    const auto result = std::from_chars (buffer, buffer + length, magnitude);
+    if (result.ec == std::errc::result_out_of_range)
+    {
+        // Too small for a double is 0; too large is beyond every float. Which one: the position of
+        // the first significant digit relative to the point.
+        long long firstDigit = exponent;
+        int pointAt = length;
+        for (int i = 0; i < length; ++i)
+            if (buffer[i] == '.' || buffer[i] == 'e')
+            {
+                pointAt = i;
+                break;
+            }
+        int i = 0;
+        for (; i < length && (buffer[i] == '0' || buffer[i] == '.'); ++i) {}
+        firstDigit += i < pointAt ? pointAt - i : pointAt - i + 1;
+        magnitude = firstDigit > 0 ? std::numeric_limits<double>::max() : 0.0;
+    }
+
+    // Beyond the largest float the value saturates there: a state never sets an infinite value.
+    constexpr auto largest = static_cast<double> (std::numeric_limits<float>::max());
+    const auto narrowed = static_cast<float> (std::min (magnitude, largest));
+    return negative ? -narrowed : narrowed;
 }
 
 int parseInteger (const juce::String& text)

@@ -16,6 +16,9 @@ namespace
 {
 constexpr auto relaxed = std::memory_order_relaxed;
 
+// The instance constructed last on each thread, for lastConstructedOnThisThread.
+thread_local VovadarIzadAudioProcessor* constructedLast = nullptr;
+
 // Bounds for the results of the laws when a finite but absurd value (a damaged state, a host
 // sending 1e30) would overflow them: far beyond every meaningful setting, small enough that no
 // product in the block path can reach infinity (the engine limits the signal to +-2, and 2 x 1e30
@@ -105,9 +108,20 @@ VovadarIzadAudioProcessor::VovadarIzadAudioProcessor()
 
     for (int i = 0; i < numParameters; ++i)
         addParameter (new HostParameter (*this, i));
+
+    constructedLast = this;
 }
 
-VovadarIzadAudioProcessor::~VovadarIzadAudioProcessor() = default;
+VovadarIzadAudioProcessor* VovadarIzadAudioProcessor::lastConstructedOnThisThread() noexcept
+{
+    return constructedLast;
+}
+
+VovadarIzadAudioProcessor::~VovadarIzadAudioProcessor()
+{
+    if (constructedLast == this)
+        constructedLast = nullptr;
+}
 
 //==============================================================================
 const juce::String VovadarIzadAudioProcessor::getName() const
@@ -352,27 +366,32 @@ int VovadarIzadAudioProcessor::currentSyncDivision() const noexcept
     return std::clamp (static_cast<int> (syncDivisionIndex.load (relaxed)), 0, numSyncDivisions - 1);
 }
 
+// A host that reports a tempo but no time signature counts in quarter notes.
+static int denominatorOf (const juce::AudioPlayHead::PositionInfo& info) noexcept
+{
+    const auto signature = info.getTimeSignature();
+    return signature.hasValue() ? signature->denominator : 4;
+}
+
 bool VovadarIzadAudioProcessor::hasUsableTempo (const juce::AudioPlayHead::PositionInfo& info) noexcept
 {
     const auto bpm = info.getBpm();
-    const auto signature = info.getTimeSignature();
-    return bpm.hasValue() && signature.hasValue() && *bpm > 0.0 && std::isfinite (*bpm) && signature->denominator > 0;
+    return bpm.hasValue() && *bpm > 0.0 && std::isfinite (*bpm) && denominatorOf (info) > 0;
 }
 
 float VovadarIzadAudioProcessor::syncDelaySamples() const noexcept
 {
     const float wholeNotes = SyncDivisionLengths[currentSyncDivision()] * 60.0f;
     const double bpm = positionInfo.getBpm().orFallback (0.0);
-    const auto signature = positionInfo.getTimeSignature();
-    const double denominator = signature.hasValue() ? static_cast<double> (signature->denominator) : 0.0;
+    const double denominator = static_cast<double> (denominatorOf (positionInfo));
     const double samples =
         static_cast<double> (wholeNotes) / bpm * denominator * static_cast<double> (currentSampleRate.load (relaxed));
     constexpr double largest = std::numeric_limits<float>::max();
     return static_cast<float> (std::clamp (samples, -largest, largest));
 }
 
-// Without a play head, a position or a positive tempo and denominator the previous delay target is
-// kept: the echo holds its last tempo instead of jumping to a guessed one.
+// Without a play head, a position, a positive tempo or with a denominator of 0 or less the previous
+// delay target is kept: the echo holds its last tempo instead of jumping to a guessed one.
 void VovadarIzadAudioProcessor::updateSyncDelay()
 {
     auto* head = getPlayHead();
@@ -591,9 +610,14 @@ void VovadarIzadAudioProcessor::ScopeChannel::write (const float* samples, int c
     const int whole = std::min (count, scopeSize) / 2;
     for (int k = 0; k < whole; ++k)
         pairs[static_cast<size_t> (k)].store (bitsOf (samples[2 * k], samples[2 * k + 1]), relaxed);
-    // An odd count leaves its last sample with a zero beyond the valid ones.
+    // An odd count shares its last pair with the previous block's next sample, which stays: only
+    // `count` samples are replaced (one writer, so the read-modify-write needs no loop).
     if (count < scopeSize && (count & 1) != 0)
-        pairs[static_cast<size_t> (whole)].store (bitsOf (samples[count - 1], 0.0f), relaxed);
+    {
+        auto& pair = pairs[static_cast<size_t> (whole)];
+        const uint64_t kept = pair.load (relaxed) & 0xffffffff00000000ull;
+        pair.store (bitsOf (samples[count - 1], 0.0f) | kept, relaxed);
+    }
 }
 
 float VovadarIzadAudioProcessor::ScopeChannel::operator[] (int index) const noexcept

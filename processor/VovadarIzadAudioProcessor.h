@@ -27,6 +27,10 @@ public:
     VovadarIzadAudioProcessor();
     ~VovadarIzadAudioProcessor() override;
 
+    // The instance most recently constructed on the calling thread (nullptr once it is destroyed):
+    // how a format front that lets JUCE's wrapper create the processor finds it again.
+    static VovadarIzadAudioProcessor* lastConstructedOnThisThread() noexcept;
+
     //==============================================================================
     const juce::String getName() const override;
     void prepareToPlay (double sampleRate, int samplesPerBlock) override;
@@ -81,8 +85,9 @@ public:
     void handleMidi (const juce::MidiBuffer& midiMessages);
 
     // The Sync-mode delay in samples for syncDivisionIndex, the tempo and time-signature denominator
-    // in positionInfo, and currentSampleRate. Meaningful only when positionInfo holds a positive tempo
-    // and denominator (hasUsableTempo); the caller limits the result through the delay line.
+    // in positionInfo (4 when the host reports none), and currentSampleRate. Meaningful only when
+    // positionInfo holds a positive tempo and denominator (hasUsableTempo); the caller limits the
+    // result through the delay line.
     float syncDelaySamples() const noexcept;
     static bool hasUsableTempo (const juce::AudioPlayHead::PositionInfo& info) noexcept;
 

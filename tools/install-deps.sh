@@ -22,6 +22,10 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
     # real-window tests: drive the editors with the mouse and capture and compare screenshots
     xdotool imagemagick libxtst-dev
+    # a comma-decimal locale for the locale tests (generated below)
+    locales
+    # fuzzing (clang with its libFuzzer runtime) and the RealtimeSanitizer runtime for the test host
+    clang libclang-rt-dev libclang-rt-19-dev
     # artwork
     fonts-roboto-unhinted
 )
@@ -60,6 +64,13 @@ if ((${#missing[@]} > 0)); then
     # jackd2 asks about realtime priority; preseed the answer so nothing prompts.
     echo "jackd2 jackd/tweak_rt_limits boolean false" | "${sudo_cmd[@]}" debconf-set-selections
     "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# de_DE.UTF-8: a locale whose decimal separator is a comma, which the locale tests switch to.
+if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
+    sudo_cmd=()
+    if [[ $(id -u) -ne 0 ]]; then sudo_cmd=(sudo); fi
+    "${sudo_cmd[@]}" localedef -i de_DE -c -f UTF-8 de_DE.UTF-8
 fi
 
 if ((windows)); then

@@ -204,13 +204,44 @@ TEST (BlockProcessing, ScopeFeedHoldsTheStartOfTheFinalOutput)
         ASSERT_EQ (p->scopeFeed[1][i], odd.getSample (1, i));
     process (*p, juce::AudioBuffer<float> (2, 0));
     EXPECT_EQ (p->scopeCount.load(), 0);
+}
 
-    // A mono output leaves the right feed as it was.
-    auto mono = makeProcessor (1, 1);
-    process (*mono, noise (1, 256, 7));
+// Exactly scopeCount samples are replaced: past them the feed keeps the previous block's output,
+// whatever the parity of the block length.
+TEST (BlockProcessing, ScopeFeedReplacesOnlyTheValidSamples)
+{
+    for (int length : {1, 2, 63, 64, 255, 511})
+    {
+        SCOPED_TRACE (length);
+        auto p = makeProcessor (2, 2);
+        const auto before = process (*p, noise (2, 512, 11, 0.9f));
+        const auto after = process (*p, noise (2, length, 12, 0.9f));
+        ASSERT_EQ (p->scopeCount.load(), length);
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            for (int i = 0; i < length; ++i)
+                ASSERT_EQ (p->scopeFeed[static_cast<size_t> (ch)][i], after.getSample (ch, i));
+            for (int i = length; i < 512; ++i)
+                ASSERT_EQ (p->scopeFeed[static_cast<size_t> (ch)][i], before.getSample (ch, i)) << ch << " " << i;
+        }
+    }
+
+    // A mono output leaves the right feed as the last stereo block left it (neither zeroed nor
+    // overwritten with the left channel).
+    auto mono = makeProcessor (2, 2);
+    const auto stereo = process (*mono, noise (2, 512, 9, 0.9f));
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add (juce::AudioChannelSet::mono());
+    layout.outputBuses.add (juce::AudioChannelSet::mono());
+    ASSERT_TRUE (mono->setBusesLayout (layout));
+    const auto out = process (*mono, noise (1, 256, 7, 0.9f));
     EXPECT_EQ (mono->scopeCount.load(), 256);
-    EXPECT_EQ (mono->scopeFeed[1][0], 0.0f);
-    EXPECT_NE (mono->scopeFeed[0][0], 0.0f);
+    for (int i = 0; i < 256; ++i)
+    {
+        ASSERT_EQ (mono->scopeFeed[0][i], out.getSample (0, i)) << i;
+        ASSERT_NE (stereo.getSample (1, i), 0.0f) << i;
+        ASSERT_EQ (mono->scopeFeed[1][i], stereo.getSample (1, i)) << i;
+    }
 }
 
 TEST (BlockProcessing, OnlyTheFirst16384SamplesOfALongBlockAreProcessed)
@@ -472,6 +503,22 @@ TEST (TempoSync, NoUsableTempoKeepsThePreviousDelay)
         p->setParameter (0, 1.0f);
         run (*p, 2, 2);
         EXPECT_FLOAT_EQ (p->delayLine.targetDelay.load(), 12000.0f) << c.name;
+        p->setPlayHead (nullptr);
+    }
+
+    // A tempo without a time signature is read in quarter notes (a denominator of 4).
+    {
+        auto p = makeProcessor (2, 2, 48000.0);
+        FixedPlayHead head;
+        head.info.setBpm (120.0);
+        p->setPlayHead (&head);
+        p->setParameter (0, 0.5f);
+        p->setParameter (2, 1.0f); // from Medium, where 0.5 asked for 26400 samples
+        run (*p, 2, 1);
+        EXPECT_FLOAT_EQ (p->delayLine.targetDelay.load(), 12000.0f); // 1/8 at 120 bpm
+        head.info.setBpm (60.0);
+        run (*p, 2, 1);
+        EXPECT_FLOAT_EQ (p->delayLine.targetDelay.load(), 24000.0f);
         p->setPlayHead (nullptr);
     }
 

@@ -66,11 +66,19 @@ TEST_F (MidiLearn, GainFollowsTheSquareRootOfTheController)
     p->ccForParam[8] = 7;
     for (const auto& c : cases)
     {
+        host.calls.clear();
         send ({cc (3, 7, c.value)});
         EXPECT_EQ (p->getParameter (8), c.expected);
         EXPECT_NEAR (20.0 * std::log10 (static_cast<double> (p->gainTarget.load())), c.decibels, 0.05);
+        // The host records the square-root value too, not the controller's linear one.
+        ASSERT_EQ (host.calls.size(), 1u) << c.value;
+        EXPECT_EQ (host.calls[0].index, 8);
+        EXPECT_EQ (host.calls[0].value, c.expected);
     }
-    EXPECT_NEAR (std::sqrt (32.0f / 127.0f), 0.502f, 0.001f);
+    // Controller value 32 lands at about 0.502 (not 32 / 127 = 0.252).
+    send ({cc (3, 7, 32)});
+    EXPECT_NEAR (p->getParameter (8), 0.502f, 0.001f);
+    EXPECT_NEAR (p->getParameters().getUnchecked (8)->getValue(), 0.502f, 0.001f);
 }
 
 TEST_F (MidiLearn, ChannelFilter)

@@ -17,6 +17,7 @@ constexpr float inf = std::numeric_limits<float>::infinity();
 const char* const expectedNames[9] = {"DelayTime", "DelayFeedback", "Mode",   "Balance", "PingPong",
                                       "HighCut",   "LowCut",        "DryWet", "Gain"};
 const float expectedDefaults[9] = {0.0f, 0.5f, 0.33f, 0.5f, 0.0f, 0.0f, 0.0f, 0.5f, 0.9f};
+const char* const expectedDefaultTexts[9] = {"0", "0.5", "0.33", "0.5", "0", "0", "0", "0.5", "0.9"};
 
 float delayTarget (VovadarIzadAudioProcessor& p)
 {
@@ -118,7 +119,8 @@ TEST (Parameters, HostsSeeNamesDefaultsTextsAndIds)
         EXPECT_EQ (p.getParameterName (i), expectedNames[i]);
         EXPECT_EQ (p.getParameter (i), expectedDefaults[i]);
         EXPECT_EQ (p.getParameterDefaultValue (i), expectedDefaults[i]);
-        EXPECT_EQ (p.getParameterText (i), parameter->getText (parameter->getValue(), 1024));
+        EXPECT_EQ (p.getParameterText (i), expectedDefaultTexts[i]);
+        EXPECT_EQ (parameter->getCurrentValueAsText(), expectedDefaultTexts[i]);
     }
     EXPECT_EQ (p.getParameterText (2), "0.33");
     EXPECT_EQ (parameters[3]->getCurrentValueAsText(), "0.5");

@@ -258,13 +258,59 @@ TEST (SavedState, RealValuesUseTheirLeadingNumber)
         EXPECT_EQ (p.getParameter (4), c.value) << c.text;
     }
 
-    // Values a float cannot hold become infinite: stored, but the engine keeps its targets.
+    // Numbers beyond what a float holds are the largest float of their sign: a state must never
+    // put an infinity into a parameter (it would be shown to the host and saved again as "inf").
+    constexpr float largest = std::numeric_limits<float>::max();
     VovadarIzadAudioProcessor p;
-    load (p, envelope ("<Root><DryWet>1e39</DryWet><Gain>-1e400</Gain></Root>"));
-    EXPECT_EQ (p.getParameter (7), std::numeric_limits<float>::infinity());
-    EXPECT_EQ (p.getParameter (8), -std::numeric_limits<float>::infinity());
-    EXPECT_EQ (p.delayLine.targetMix.load(), 0.5f);
-    EXPECT_EQ (p.gainTarget.load(), 1.0f);
+    load (p, envelope ("<Root><DryWet>1e39</DryWet><Gain>-1e400</Gain><PingPong>-1e-400</PingPong></Root>"));
+    EXPECT_EQ (p.getParameter (7), largest);
+    EXPECT_EQ (p.getParameter (8), -largest);
+    EXPECT_EQ (p.getParameter (4), 0.0f);
+    EXPECT_EQ (p.delayLine.targetMix.load(), 1.0f); // the mix law clamps to 0..1
+    EXPECT_EQ (p.gainTarget.load(), 0.0f);          // far below -100 dB
+}
+
+// Only a decimal number counts: "nan", "inf" and "infinity" (any case, any sign) are texts without a
+// leading number and give 0, as does hexadecimal notation; a number may be followed by anything.
+TEST (SavedState, NonNumbersInADamagedStateGiveZero)
+{
+    const struct
+    {
+        const char* text;
+        float value;
+    } cases[] = {
+        {"nan", 0.0f},     {"NaN", 0.0f},      {"-nan", 0.0f},      {"nan(123)", 0.0f}, {"inf", 0.0f},
+        {"-inf", 0.0f},    {"+INF", 0.0f},     {"infinity", 0.0f},  {"-Infinity", 0.0f}, {"0x1p-2", 0.0f},
+        {"1e", 1.0f},      {"1e+", 1.0f},      {"2.5E-1x", 0.25f},  {"-.5", -0.5f},     {"5.", 5.0f},
+        {".", 0.0f},       {"-", 0.0f},        {"+.e3", 0.0f},      {"\t\n 0.75", 0.75f}, {"0.75inf", 0.75f},
+        {"1e-50", 0.0f},   {"0.000000000000000000000000000000000000000000001", 1.4e-45f},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text);
+        for (const char* tag : {"Balance", "idxGUI"})
+        {
+            VovadarIzadAudioProcessor p;
+            p.setParameter (3, 0.3f);
+            load (p, envelope (std::string ("<Root><") + tag + ">" + c.text + "</" + tag + "></Root>"));
+            if (std::string (tag) == "Balance")
+            {
+                EXPECT_EQ (p.getParameter (3), c.value);
+            }
+            else
+            {
+                EXPECT_EQ (p.guiIndex.load(), static_cast<int> (c.value));
+            }
+        }
+    }
+
+    // What a damaged state put in is not written back: the next save holds a plain 0.
+    VovadarIzadAudioProcessor p;
+    load (p, envelope ("<Root><Gain>inf</Gain><DryWet>nan</DryWet><idxGUI>inf</idxGUI></Root>"));
+    const std::string text = savedText (p);
+    EXPECT_NE (text.find ("<Gain>0</Gain>"), std::string::npos) << text;
+    EXPECT_NE (text.find ("<DryWet>0</DryWet>"), std::string::npos) << text;
+    EXPECT_NE (text.find ("<idxGUI>0</idxGUI>"), std::string::npos) << text;
 }
 
 TEST (SavedState, UnreadableBlocksChangeNothing)
