@@ -5,8 +5,9 @@
 // point therefore creates JUCE's effect through a host callback of ours and puts a dispatcher of ours
 // in front of the wrapper's: both speak the VST 2.4 opcode numbers to the host and the placeholders to
 // the wrapper. The dispatcher also answers where the product answers differently from the wrapper
-// (canDo, speaker arrangements, vendor version), completes the pin flags fst leaves at 0, and the
-// entry point sets the AEffect fields the wrapper fills differently (flags, version).
+// (canDo, speaker arrangements, vendor version, the pins' names and flags), host parameter changes go
+// to the processor directly (see frontSetParameter), and the entry point sets the AEffect fields the
+// wrapper fills differently (flags, version).
 
 // fst marks the opcodes it has not identified as deprecated; we name them only to translate them.
 #define FST_DONT_DEPRECATE_UNKNOWN 1
@@ -18,6 +19,8 @@
 #if defined(__GNUC__)
 #pragma GCC diagnostic pop
 #endif
+
+#include "VovadarIzadAudioProcessor.h"
 
 #include <atomic>
 #include <cstring>
@@ -180,6 +183,7 @@ struct HostSlot
 {
     std::atomic<AEffect*> effect{nullptr};
     std::atomic<audioMasterCallback> host{nullptr};
+    std::atomic<VovadarIzadAudioProcessor*> processor{nullptr};
 };
 
 // An instance's slot is the first free one when it is created, so a lookup only walks as many slots
@@ -200,7 +204,17 @@ audioMasterCallback hostFor (AEffect* effect)
     return hostBeingCreated;
 }
 
-bool registerHost (AEffect* effect, audioMasterCallback host)
+VovadarIzadAudioProcessor* processorFor (AEffect* effect)
+{
+    if (effect != nullptr)
+        for (auto& slot : hostSlots)
+            if (slot.effect.load (std::memory_order_acquire) == effect)
+                return slot.processor.load (std::memory_order_acquire);
+
+    return nullptr;
+}
+
+bool registerHost (AEffect* effect, audioMasterCallback host, VovadarIzadAudioProcessor* processor)
 {
     // Until the host is stored, only this thread (still inside VSTPluginMain) can ask for it.
     for (auto& slot : hostSlots)
@@ -209,6 +223,7 @@ bool registerHost (AEffect* effect, audioMasterCallback host)
 
         if (slot.effect.compare_exchange_strong (expected, effect, std::memory_order_acq_rel))
         {
+            slot.processor.store (processor, std::memory_order_release);
             slot.host.store (host, std::memory_order_release);
             return true;
         }
@@ -240,6 +255,27 @@ VstIntPtr VSTCALLBACK hostTrampoline (AEffect* effect, int opcode, int index, Vs
     return host (effect, opcode, index, value, ptr, opt);
 }
 
+// The wrapper's setParameter, the same function for every instance.
+std::atomic<AEffectSetParameterProc> wrapperSetParameter{nullptr};
+
+// A host's parameter change goes to the processor directly. Through the wrapper, the change would be
+// sent back to the host as automation of the same parameter, and the notification the processor
+// itself sends while applying it (Mode re-applies DelayTime and reports parameter 0) would be the one
+// the wrapper swallows as that echo: the host would never hear of DelayTime.
+void VSTCALLBACK frontSetParameter (AEffect* effect, int index, float value)
+{
+    auto* processor = processorFor (effect);
+
+    if (processor != nullptr && index >= 0 && index < processor->getNumParameters())
+    {
+        processor->setParameter (index, value);
+        return;
+    }
+
+    if (const auto wrapper = wrapperSetParameter.load (std::memory_order_acquire))
+        wrapper (effect, index, value);
+}
+
 VstIntPtr VSTCALLBACK frontDispatcher (AEffect* effect, int opcode, int index, VstIntPtr value, void* ptr, float opt)
 {
     const auto wrapper = wrapperDispatcher.load (std::memory_order_acquire);
@@ -268,15 +304,22 @@ VstIntPtr VSTCALLBACK frontDispatcher (AEffect* effect, int opcode, int index, V
     case vst24::effGetInputProperties:
     case vst24::effGetOutputProperties:
     {
-        // The wrapper fills in the label and the bus's arrangement; the flags it meant to set
-        // (active, uses the speaker arrangement, first of a stereo pair) come out as 0 under fst.
+        // The wrapper says which pins exist and fills in the bus's arrangement; the names and the
+        // stereo-pair flag are the processor's ("1", "2", every pin part of a pair), where the
+        // wrapper would name them "Input 0" and flag only even pins (and under fst, no flag at all).
         const auto result = wrapper (effect, opcode, index, value, ptr, opt);
+        auto* processor = processorFor (effect);
 
-        if (result != 0 && ptr != nullptr)
+        if (result != 0 && ptr != nullptr && processor != nullptr)
         {
+            const bool input = opcode == vst24::effGetInputProperties;
             auto& pin = *static_cast<VstPinProperties*> (ptr);
-            const bool firstOfPair = pin.arrangementType == kSpeakerArrStereo && index % 2 == 0;
-            pin.flags = vst24::kVstPinIsActive | vst24::kVstPinUseSpeaker | (firstOfPair ? vst24::kVstPinIsStereo : 0);
+            const auto name = input ? processor->getInputChannelName (index) : processor->getOutputChannelName (index);
+            const bool pair = input ? processor->isInputChannelStereoPair (index)
+                                    : processor->isOutputChannelStereoPair (index);
+            name.copyToUTF8 (pin.label, sizeof (pin.label));
+            name.copyToUTF8 (pin.shortLabel, sizeof (pin.shortLabel));
+            pin.flags = vst24::kVstPinIsActive | vst24::kVstPinUseSpeaker | (pair ? vst24::kVstPinIsStereo : 0);
         }
 
         return result;
@@ -317,7 +360,10 @@ QUILLON_VST_EXPORT AEffect* VSTPluginMain (audioMasterCallback audioMaster)
     if (effect == nullptr)
         return nullptr;
 
-    if (!registerHost (effect, audioMaster))
+    // The wrapper has just constructed its processor on this thread.
+    auto* processor = VovadarIzadAudioProcessor::lastConstructedOnThisThread();
+
+    if (!registerHost (effect, audioMaster, processor))
     {
         // More instances than the table holds: this one cannot reach its host through the trampoline.
         effect->dispatcher (effect, effClose, 0, 0, nullptr, 0.0f);
@@ -326,6 +372,8 @@ QUILLON_VST_EXPORT AEffect* VSTPluginMain (audioMasterCallback audioMaster)
 
     wrapperDispatcher.store (effect->dispatcher, std::memory_order_release);
     effect->dispatcher = frontDispatcher;
+    wrapperSetParameter.store (effect->setParameter, std::memory_order_release);
+    effect->setParameter = frontSetParameter;
 
     // The wrapper adds "no sound in stop" for a zero tail and stores the hexadecimal version code.
     effect->flags = effFlagsHasEditor | effFlagsCanReplacing | effFlagsProgramChunks;

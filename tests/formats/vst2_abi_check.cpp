@@ -424,7 +424,8 @@ void checkSpeakerArrangements (Effect* e)
     }
 }
 
-// In the stereo configuration: two active input and output pins, the first of each a stereo pair.
+// In the stereo configuration: two active input and output pins named "1" and "2", each part of a
+// stereo pair.
 void checkPins (Effect* e)
 {
     struct Row
@@ -432,16 +433,13 @@ void checkPins (Effect* e)
         std::int32_t opcode;
         int index;
         std::intptr_t exists;
-        std::int32_t flags;
+        const char* name;
     };
 
     const Row rows[] = {
-        {effGetInputProperties, 0, 1, kVstPinIsActive | kVstPinUseSpeaker | kVstPinIsStereo},
-        {effGetInputProperties, 1, 1, kVstPinIsActive | kVstPinUseSpeaker},
-        {effGetInputProperties, 2, 0, 0},
-        {effGetOutputProperties, 0, 1, kVstPinIsActive | kVstPinUseSpeaker | kVstPinIsStereo},
-        {effGetOutputProperties, 1, 1, kVstPinIsActive | kVstPinUseSpeaker},
-        {effGetOutputProperties, 2, 0, 0},
+        {effGetInputProperties, 0, 1, "1"},  {effGetInputProperties, 1, 1, "2"},
+        {effGetInputProperties, 2, 0, ""},   {effGetOutputProperties, 0, 1, "1"},
+        {effGetOutputProperties, 1, 1, "2"}, {effGetOutputProperties, 2, 0, ""},
     };
 
     for (const auto& row : rows)
@@ -452,10 +450,58 @@ void checkPins (Effect* e)
         checkEqual (dispatch (e, row.opcode, row.index, 0, &pin), row.exists, name + " exists");
         if (row.exists != 0)
         {
-            checkEqual (pin.flags, row.flags, name + " flags");
+            checkEqual (pin.flags, kVstPinIsActive | kVstPinUseSpeaker | kVstPinIsStereo, name + " flags");
             checkEqual (pin.arrangementType, kSpeakerArrStereo, name + " arrangement");
+            check (std::string (pin.label) == row.name, name + " label \"" + row.name + "\", got \"" + pin.label + "\"");
+            check (std::string (pin.shortLabel, strnlen (pin.shortLabel, sizeof (pin.shortLabel))) == row.name,
+                   name + " short label \"" + row.name + "\"");
         }
     }
+}
+
+// What the host hears of parameter changes: nothing for its own changes (no echo), and DelayTime
+// (parameter 0, with its unchanged value) when a change of Mode re-applies it.
+void checkAutomation (EntryPoint entry)
+{
+    auto* e = entry (host);
+    prepare (e);
+    e->setParameter (e, 0, 0.25f);
+
+    struct Row
+    {
+        const char* what;
+        std::int32_t index;
+        float value;
+        std::vector<std::int32_t> reported; // indices the host must hear of, in order
+    };
+    const Row rows[] = {
+        {"DelayTime set by the host", 0, 0.75f, {}},
+        {"Gain set by the host", 8, 0.5f, {}},
+        {"Mode set to Short by the host", 2, 0.0f, {0}},
+        {"Mode set to Sync by the host", 2, 1.0f, {0}},
+        {"Mode set to its own value again", 2, 1.0f, {0}},
+    };
+
+    for (const auto& row : rows)
+    {
+        takeHostCalls();
+        e->setParameter (e, row.index, row.value);
+        std::vector<HostCall> automations;
+        for (const auto& call : takeHostCalls())
+            if (call.opcode == audioMasterAutomate)
+                automations.push_back (call);
+        checkEqual (automations.size(), row.reported.size(), std::string (row.what) + ": number of audioMasterAutomate");
+        for (size_t i = 0; i < automations.size() && i < row.reported.size(); ++i)
+        {
+            checkEqual (automations[i].index, row.reported[i], std::string (row.what) + ": automated parameter");
+            checkEqual (automations[i].opt, e->getParameter (e, row.reported[i]),
+                        std::string (row.what) + ": automated value is the parameter's value");
+        }
+        checkEqual (e->getParameter (e, row.index), row.value, std::string (row.what) + ": value stored");
+    }
+    checkEqual (e->getParameter (e, 0), 0.75f, "DelayTime keeps its value through the Mode changes");
+
+    dispatch (e, effClose);
 }
 
 void checkChunks (EntryPoint entry)
@@ -902,6 +948,7 @@ int main (int argc, char** argv)
     dispatch (effect, effClose);
 
     checkChunks (entry);
+    checkAutomation (entry);
     checkBypassAndEcho (entry);
     allHostCalls = takeHostCalls();
     if (withEditor)
