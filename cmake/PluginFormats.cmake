@@ -79,6 +79,17 @@ function(quillon_configure_plugin_formats target)
         _quillon_report_install("VST2" "${QUILLON_INSTALL_VST_DIR}" "$<TARGET_FILE_NAME:${target}_VST>")
     endif()
 
+    # Linux modules export their entry points only (the engine and template instantiations would
+    # otherwise be visible to, and interposable by, whatever else the host has loaded).
+    foreach(format VST3 LV2)
+        string(TOLOWER "${format}" format_dir)
+        if(TARGET ${target}_${format} AND CMAKE_SYSTEM_NAME STREQUAL "Linux")
+            set(map "${PROJECT_SOURCE_DIR}/plugin/${format_dir}/exports.map")
+            target_link_options(${target}_${format} PRIVATE "LINKER:--version-script=${map}")
+            set_property(TARGET ${target}_${format} APPEND PROPERTY LINK_DEPENDS "${map}")
+        endif()
+    endforeach()
+
     if(TARGET ${target}_VST3)
         install(DIRECTORY "$<GENEX_EVAL:$<TARGET_PROPERTY:${target}_VST3,JUCE_PLUGIN_ARTEFACT_FILE>>"
             DESTINATION "${QUILLON_INSTALL_VST3_DIR}" USE_SOURCE_PERMISSIONS)

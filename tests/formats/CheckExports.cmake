@@ -1,7 +1,10 @@
+cmake_policy(SET CMP0057 NEW)
 # The dynamic symbols a Linux plug-in module defines (nm -D --defined-only) are exactly EXPORTS:
 # what its host looks up, and nothing else of the module.
 #
-# cmake -DMODULE=<file> -DNM=<nm> -DEXPORTS=<name;name> -P CheckExports.cmake
+# cmake -DMODULE=<file> -DNM=<nm> -DEXPORTS=<name,name> -P CheckExports.cmake
+
+string(REPLACE "," ";" EXPORTS "${EXPORTS}")
 
 execute_process(COMMAND "${NM}" -D --defined-only "${MODULE}" OUTPUT_VARIABLE dump RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
