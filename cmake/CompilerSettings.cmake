@@ -32,9 +32,15 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
         -Woverloaded-virtual -Wcast-align -Wunused -Wnull-dereference -Wdouble-promotion)
 endif()
 
-set(QUILLON_SANITIZER "" CACHE STRING "Sanitizers: empty, 'address' (ASan+UBSan) or 'thread'")
+set(QUILLON_SANITIZER "" CACHE STRING
+    "Sanitizers: empty, 'address' (ASan+UBSan), 'thread', or 'fuzzer' (clang: libFuzzer coverage with ASan+UBSan)")
 if(QUILLON_SANITIZER STREQUAL "address")
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    add_link_options(-fsanitize=address,undefined)
+elseif(QUILLON_SANITIZER STREQUAL "fuzzer")
+    # Coverage for libFuzzer everywhere; the fuzz targets add the libFuzzer runtime when they link.
+    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+        -fno-sanitize-recover=undefined)
     add_link_options(-fsanitize=address,undefined)
 elseif(QUILLON_SANITIZER STREQUAL "thread")
     add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)

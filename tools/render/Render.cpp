@@ -310,6 +310,30 @@ juce::MemoryBlock readStateFile (const juce::File& file)
     return bytes;
 }
 
+std::unique_ptr<juce::AudioFormatReader> openInput (juce::AudioFormatManager& formats, const juce::File& inputFile,
+                                                    const std::string& argument)
+{
+    if (!inputFile.exists())
+        failure ("input file not found", argument);
+    if (inputFile.isDirectory())
+        failure ("input is a folder, not an audio file", argument);
+    auto stream = std::make_unique<juce::FileInputStream> (inputFile);
+    if (!stream->openedOk())
+        failure ("cannot read the input file", argument);
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (std::move (stream)));
+    if (reader == nullptr)
+        failure ("not a readable WAV, AIFF, FLAC or Ogg Vorbis file", argument);
+    reader = mapIfPossible (formats, inputFile, std::move (reader));
+    if (reader->numChannels < 1 || !(reader->sampleRate > 0.0) || reader->sampleRate > 1.0e7 ||
+        reader->lengthInSamples < 0)
+        failure ("the audio file's header is damaged", argument);
+    if (reader->numChannels > 2)
+        failure ("only mono and stereo inputs are supported; this one has " + std::to_string (reader->numChannels) +
+                     " channels",
+                 argument);
+    return reader;
+}
+
 //==============================================================================
 RenderReport renderFile (VovadarIzadAudioProcessor& processor, juce::AudioFormatReader& reader,
                          juce::AudioFormatWriter& writer, const std::vector<ScheduledMidi>& midi,
@@ -504,25 +528,7 @@ int run (const Options& options, const std::atomic<bool>& interrupted)
     std::unique_ptr<juce::AudioFormatReader> reader;
     if (rendering)
     {
-        const juce::File inputFile = fileFromArgument (options.input);
-        if (!inputFile.exists())
-            failure ("input file not found", options.input);
-        if (inputFile.isDirectory())
-            failure ("input is a folder, not an audio file", options.input);
-        auto stream = std::make_unique<juce::FileInputStream> (inputFile);
-        if (!stream->openedOk())
-            failure ("cannot read the input file", options.input);
-        reader.reset (formats.createReaderFor (std::move (stream)));
-        if (reader == nullptr)
-            failure ("not a readable WAV, AIFF, FLAC or Ogg Vorbis file", options.input);
-        reader = mapIfPossible (formats, inputFile, std::move (reader));
-        if (reader->numChannels < 1 || !(reader->sampleRate > 0.0) || reader->sampleRate > 1.0e7 ||
-            reader->lengthInSamples < 0)
-            failure ("the audio file's header is damaged", options.input);
-        if (reader->numChannels > 2)
-            failure ("only mono and stereo inputs are supported; this one has " + std::to_string (reader->numChannels) +
-                         " channels",
-                     options.input);
+        reader = openInput (formats, fileFromArgument (options.input), options.input);
         if (reader->numChannels == 2 && options.monoOut)
             usageError ("--mono-out needs a mono input; this input is stereo", options.input);
     }

@@ -1,0 +1,125 @@
+// Fuzz target: blocks as a host delivers them. The input chooses the channel layout, the sample
+// rate, parameter values (any float, NaN and infinities included), controller bindings, the MIDI
+// channel filter, learn mode, Sync with a play head of any tempo and signature, and then a few blocks
+// of any length (0 to beyond the 16384 processed), each with audio and raw MIDI bytes.
+//
+// Invariants: no crash; every processed output sample is finite and within +-1; samples beyond the
+// first 16384 are left as the host passed them; the MIDI buffer is empty afterwards.
+
+#include "FuzzChecks.h"
+#include "FuzzInput.h"
+#include "VovadarIzadAudioProcessor.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace
+{
+struct FuzzPlayHead : juce::AudioPlayHead
+{
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        if (!available)
+            return {};
+        return info;
+    }
+    PositionInfo info;
+    bool available = true;
+};
+
+constexpr double rates[] = {44100.0, 48000.0, 96000.0, 8000.0, 192000.0, 22050.0, 1.0, 384000.0};
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
+{
+    FuzzInput in (data, size);
+
+    const int layout = in.byte() % 3;
+    const int ins = layout == 0 ? 2 : 1;
+    const int outs = layout == 2 ? 1 : 2;
+    const double rate = rates[in.byte() % 8];
+
+    VovadarIzadAudioProcessor p;
+    juce::AudioProcessor::BusesLayout buses;
+    buses.inputBuses.add (ins == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo());
+    buses.outputBuses.add (outs == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo());
+    p.setBusesLayout (buses);
+    p.setRateAndBufferSizeDetails (rate, 512);
+    p.prepareToPlay (rate, 512);
+
+    FuzzPlayHead head;
+    const uint8_t tempo = in.byte();
+    if ((tempo & 1) != 0)
+        head.info.setBpm (tempo == 255 ? -120.0 : static_cast<double> (tempo));
+    const uint8_t signature = in.byte();
+    if ((signature & 1) != 0)
+        head.info.setTimeSignature (juce::AudioPlayHead::TimeSignature{4, static_cast<int> (signature >> 1) - 8});
+    head.available = (in.byte() & 7) != 0;
+    p.setPlayHead (&head);
+
+    for (int i = 0; i < 9; ++i)
+    {
+        const uint8_t how = in.byte();
+        if ((how & 3) == 1)
+            p.setParameter (i, in.unit());
+        else if ((how & 3) == 2)
+            p.setParameter (i, in.anyFloat());
+        p.ccForParam[static_cast<size_t> (i)] = (how & 4) != 0 ? static_cast<int> (in.byte() % 130) - 1 : -1;
+    }
+    p.midiChannel = in.byte() % 18;
+    p.midiLearnOn = (in.byte() & 1) != 0;
+    p.learnParam = static_cast<int> (in.byte() % 11) - 1;
+
+    const int blocks = 1 + in.byte() % 4;
+    for (int b = 0; b < blocks; ++b)
+    {
+        const int lengthChoice = in.byte();
+        const int n = lengthChoice < 200 ? lengthChoice * 8 + in.byte() % 8
+                                         : std::min (20000, (lengthChoice - 200) * 512 + in.byte() * 4);
+        const int channels = std::max (ins, outs) + ((in.byte() & 15) == 15 ? 1 : 0);
+
+        juce::AudioBuffer<float> buffer (channels, n);
+        for (int ch = 0; ch < channels; ++ch)
+        {
+            // Finite input of up to +-2: the audio data itself is chosen per block from a short
+            // pattern, to keep the input small.
+            const float a = static_cast<float> (static_cast<int8_t> (in.byte())) / 64.0f;
+            const float c = static_cast<float> (static_cast<int8_t> (in.byte())) / 64.0f;
+            const int period = 1 + in.byte() % 64;
+            for (int i = 0; i < n; ++i)
+                buffer.setSample (ch, i, (i % period) < period / 2 ? a : c);
+        }
+        juce::AudioBuffer<float> original;
+        original.makeCopyOf (buffer);
+
+        juce::MidiBuffer midi;
+        const int events = in.byte() % 16;
+        for (int e = 0; e < events; ++e)
+        {
+            const uint8_t bytes[3] = {in.byte(), in.byte(), in.byte()};
+            const int length = 1 + in.byte() % 3;
+            midi.addEvent (bytes, length, n > 0 ? in.byte() % n : 0);
+        }
+
+        if ((in.byte() & 7) == 7)
+            head.info.setBpm (static_cast<double> (in.byte()) * 2.0);
+
+        p.processBlock (buffer, midi);
+
+        QUILLON_FUZZ_CHECK (midi.isEmpty());
+        const int processed = std::min (n, VovadarIzadAudioProcessor::maxBlockSize);
+        for (int ch = 0; ch < channels; ++ch)
+        {
+            for (int i = 0; i < processed; ++i)
+                QUILLON_FUZZ_CHECK (std::fabs (buffer.getSample (ch, i)) <= 1.0f);
+            for (int i = processed; i < n; ++i)
+                QUILLON_FUZZ_CHECK (buffer.getSample (ch, i) == original.getSample (ch, i));
+        }
+        QUILLON_FUZZ_CHECK (p.scopeCount.load() == std::min (processed, 512));
+    }
+
+    p.setPlayHead (nullptr);
+    return 0;
+}

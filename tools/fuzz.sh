@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets (preset fuzz: Debian's clang, ASan + UBSan) and runs each in turn for
+# a number of executions, starting from its committed corpus (tests/fuzz/corpus/<name>, copied: the
+# committed corpus is not changed). Prints executions, coverage and time per target.
+# Usage: tools/fuzz.sh [executions per target, default 10000000] [target...]
+#   targets: state midi render_input
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+runs=${1:-10000000}
+shift || true
+targets=("$@")
+if ((${#targets[@]} == 0)); then targets=(state midi render_input); fi
+
+tools/install-deps.sh
+cmake --preset fuzz >/dev/null
+build=build/fuzz
+for name in "${targets[@]}"; do
+    nice -n 5 cmake --build "$build" --target "quillon_fuzz_$name"
+done
+
+for name in "${targets[@]}"; do
+    work="$build/fuzz-work/$name"
+    mkdir -p "$work/corpus" "$work/findings"
+    cp -n tests/fuzz/corpus/"$name"/* "$work/corpus/" 2>/dev/null || true
+    dict=()
+    if [[ -f "tests/fuzz/$name.dict" ]]; then dict=("-dict=tests/fuzz/$name.dict"); fi
+    start=$(date +%s)
+    # One process, low priority: the machine is shared. Findings land in $work/findings.
+    nice -n 19 "$build/tests/fuzz/quillon_fuzz_$name" "$work/corpus" "${dict[@]}" \
+        -runs="$runs" -max_len=65536 -timeout=20 -rss_limit_mb=4096 -print_final_stats=1 \
+        -artifact_prefix="$work/findings/" 2>"$work/log.txt" || { tail -n 40 "$work/log.txt"; exit 1; }
+    end=$(date +%s)
+    executions=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$work/log.txt" | grep -o '[0-9]*$' || echo "?")
+    coverage=$(grep -o 'cov: [0-9]* ft: [0-9]*' "$work/log.txt" | tail -n 1 || echo "?")
+    echo "$name: $executions executions in $((end - start)) s, $coverage, corpus $(ls "$work/corpus" | wc -l) inputs, findings $(ls "$work/findings" | wc -l)"
+done
