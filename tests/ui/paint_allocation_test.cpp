@@ -158,7 +158,9 @@ TEST (PaintAllocations, KnobRepaintTakesTheStripFromTheCache)
     const auto repaint = countDuring ([&] { paint (0.7f); });
     EXPECT_LT (repaint.bytes, 2 * 70 * 70 * 4) << repaint.allocations << " allocations";
 
-    // What a decode costs, for comparison: the counting would have seen it.
+    // The cache lets go of images nobody else holds. The look is still alive and the strip is decoded
+    // again: the look keeps no reference of its own (nothing of it can dangle when an editor closes),
+    // and the counting sees a decode when there is one.
     juce::ImageCache::releaseUnusedImages();
     const auto decode = countDuring ([&] { paint (0.3f); });
     EXPECT_GT (decode.bytes, 70 * 8890 * 4);
