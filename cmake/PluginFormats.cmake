@@ -71,6 +71,13 @@ function(quillon_configure_plugin_formats target)
         if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
             target_link_options(${target}_VST PRIVATE "LINKER:--version-script=${vst2_dir}/exports.map")
             set_property(TARGET ${target}_VST APPEND PROPERTY LINK_DEPENDS "${vst2_dir}/exports.map")
+        elseif(WIN32)
+            # JUCE's VST2 client declares its (renamed) entry point __declspec (dllexport), which
+            # MinGW's linker exports whatever it is told. In that one translation unit the word
+            # dllexport names a harmless attribute instead, so only our entry point is exported.
+            get_target_property(juce_modules juce::juce_core INTERFACE_JUCE_MODULE_PATH)
+            set_property(SOURCE "${juce_modules}/juce_audio_plugin_client/juce_audio_plugin_client_VST2.cpp"
+                TARGET_DIRECTORY ${target}_VST APPEND PROPERTY COMPILE_DEFINITIONS "dllexport=__used__")
         endif()
 
         install(TARGETS ${target}_VST
