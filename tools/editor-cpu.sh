@@ -2,6 +2,7 @@
 # What the open editor costs while audio runs: CPU time over SECONDS (default 30) of
 #   1. the Standalone application, editor open, playing through a dummy JACK server: the whole
 #      process, its message thread (where the editor's refresh and painting run) and the X server;
+#      then again without any audio device;
 #   2. the LV2 plug-in in jalv without an editor (console) and in jalv.gtk3 with its editor, same
 #      server, same input: the difference is what the open editor costs.
 # The input is a click train from jack_metro (five clicks a second, with their echoes), so the
@@ -123,6 +124,16 @@ pids+=("$app")
 timeout 30 xdotool search --sync --onlyvisible --name '^Quillon$' >/dev/null
 connect_metro Quillon
 measure "Standalone, editor open" "$app"
+stop "$app"
+
+# The same with no audio device at all (no settings: JUCE finds no sound card here), so the
+# oscilloscope has nothing to draw and only the editor's own refresh and repaints run.
+rm "$HOME/.config/Quillon.settings"
+JACK_DEFAULT_SERVER=none "$standalone" >"$work/standalone-silent.log" 2>&1 </dev/null &
+app=$!
+pids+=("$app")
+timeout 30 xdotool search --sync --onlyvisible --name '^Quillon$' >/dev/null
+measure "Standalone, editor open, no audio" "$app"
 stop "$app"
 
 # 2. The LV2 plug-in in jalv, without and with its editor.
