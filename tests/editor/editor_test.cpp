@@ -325,6 +325,37 @@ TEST_F (EditorWindow, SlidersHaveTheirRangesStylesAndDoubleClickValues)
     EXPECT_FALSE (editor->sliderMode->isVisible());
 }
 
+TEST_F (EditorWindow, LabelsHaveTheirFontsAndColours)
+{
+    struct Row
+    {
+        juce::Label* label;
+        float height;
+        juce::uint32 text;
+    };
+    const Row table[] = {
+        {editor->labelTmin.get(), 13.0f, 0xffffffff},      {editor->labelTmax.get(), 13.0f, 0xffffffff},
+        {editor->labelDelayTime.get(), 13.0f, 0xffffffff}, {editor->labelDelayFeedback.get(), 13.0f, 0xffffffff},
+        {editor->labelBalance.get(), 12.0f, 0xfffff200},   {editor->labelPingPong.get(), 12.0f, 0xfffff200},
+        {editor->labelLowCut.get(), 12.0f, 0xdcff00a1},    {editor->labelHighCut.get(), 12.0f, 0xdcff00a1},
+        {editor->labelOutput.get(), 12.0f, 0xff00ff7c},    {editor->labelGainDb.get(), 12.0f, 0xff00fff5},
+    };
+    for (const auto& row : table)
+    {
+        SCOPED_TRACE (row.label->getName());
+        EXPECT_EQ (row.label->getFont().getHeight(), row.height);
+        EXPECT_FALSE (row.label->getFont().isBold());
+        EXPECT_EQ (row.label->findColour (juce::Label::textColourId).getARGB(), row.text);
+        EXPECT_EQ (row.label->getJustificationType(), juce::Justification::centred);
+        EXPECT_FALSE (row.label->isEditableOnSingleClick());
+        EXPECT_FALSE (row.label->isEditableOnDoubleClick());
+    }
+    EXPECT_EQ (editor->labelDelayTime->findColour (juce::Label::backgroundColourId).getARGB(), 0xffe20036u);
+    EXPECT_EQ (editor->labelDelayFeedback->findColour (juce::Label::backgroundColourId).getARGB(), 0xff124250u);
+    EXPECT_EQ (editor->labelTmin->findColour (juce::Label::outlineColourId).getARGB(), 0xffe20036u);
+    EXPECT_EQ (editor->labelTmax->findColour (juce::Label::outlineColourId).getARGB(), 0xffe20036u);
+}
+
 //==============================================================================
 // Slider units into normalised parameter values, as the host hears them.
 TEST_F (EditorWindow, SliderValuesReachTheHostAsNormalisedValues)
@@ -1172,6 +1203,35 @@ TEST_F (EditorWindow, TheChannelBoxSelectsTheMidiChannel)
     EXPECT_EQ (editor->optionPanel->presetList->getText(), "");
     runMessageLoop (30);
     EXPECT_EQ (processor->midiChannel.load(), 20);
+}
+
+// Shown texts go through the translation table; the channel numbers and the timer's read-outs do not.
+TEST_F (EditorWindow, PanelTextsAreLookedUpInTheTranslations)
+{
+    juce::LocalisedStrings::setCurrentMappings (
+        new juce::LocalisedStrings ("language: Test\n\"MIDI learn\" = \"Apprendre\"\n\"Unlearn All\" = \"Oublier\"\n"
+                                    "\"MIDI Channel\" = \"Canal\"\n\"Time: N/A \" = \"Temps\"\n\"All\" = \"Tous\"\n",
+                                    false));
+    reopen();
+    juce::LocalisedStrings::setCurrentMappings (nullptr);
+
+    auto& panel = *editor->optionPanel;
+    EXPECT_EQ (panel.learnButton->getButtonText(), "Apprendre");
+    EXPECT_EQ (panel.unlearnButton->getButtonText(), "Oublier");
+    EXPECT_EQ (panel.labelMidiChannel->getText(), "Canal");
+    EXPECT_EQ (panel.presetList->getItemText (0), "All");
+    panel.timerCallback();
+    EXPECT_EQ (panel.labelDelayTime->getText(), "Time: N/A ");
+}
+
+// The panel shades what lies under it: black at alpha 0xd4 over its whole area, nothing outside.
+TEST_F (EditorWindow, TheOptionsPanelIsATranslucentShade)
+{
+    auto& panel = *editor->optionPanel;
+    const auto shot = panel.createComponentSnapshot (panel.getLocalBounds(), true, 1.0f);
+    for (auto p : {juce::Point<int> (5, 5), juce::Point<int> (2, 79), juce::Point<int> (317, 50)})
+        EXPECT_EQ (shot.getPixelAt (p.x, p.y).getARGB(), 0xd4000000u) << p.toString();
+    EXPECT_FALSE (panel.isOpaque());
 }
 
 //==============================================================================
