@@ -31,11 +31,12 @@ inline bool sameBits (float a, float b) noexcept
     return std::memcmp (&a, &b, sizeof (float)) == 0;
 }
 
-// Limits a signal to +-bound. The comparisons are ordered so that a NaN comes out as -bound
-// instead of passing through: a NaN must never settle in the feedback loop.
+// Limits a signal to +-bound. A NaN comes out as 0: it must neither settle in the feedback loop nor
+// reach the output as a full-scale click. Written as selects so that block loops vectorise it.
 inline float limitTo (float x, float bound) noexcept
 {
-    const float lowered = x > -bound ? x : -bound;
+    const float number = x == x ? x : 0.0f;
+    const float lowered = number > -bound ? number : -bound;
     return lowered < bound ? lowered : bound;
 }
 } // namespace quillon

@@ -59,5 +59,8 @@ private:
     bool monoAtRest (const Targets&) const noexcept;
     void stereoAtRestBlock (const float* const inputs[2], float* const outputs[2], int n) noexcept;
     void monoAtRestBlock (const float* input, float* output, int n) noexcept;
+    bool glideFitsTheBuffer() const noexcept;
+    void stereoGlideBlock (const Targets&, const float* const inputs[2], float* const outputs[2], int n) noexcept;
+    void monoGlideBlock (const Targets&, const float* input, float* output, int n) noexcept;
     float stepDelay (float current, float target) const noexcept;
 };

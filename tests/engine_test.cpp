@@ -2,6 +2,7 @@
 // fast block path against the literal per-sample order.
 
 #include "AllocationCounter.h"
+#include "Smoothing.h"
 #include "StereoDelayLine.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace
@@ -418,6 +420,80 @@ TEST (DelayLine, NanInputNeverSettlesInTheLoop)
 
 // The block path takes shortcuts while the smoothed values rest; the result must be the literal
 // per-sample order, bit for bit, through glides, rests, extreme settings, odd block lengths,
+// The limit passes every finite value inside the bound unchanged (sign of zero included), holds
+// everything beyond it at the bound, and turns a NaN into silence rather than a full-scale click.
+TEST (SignalLimit, HoldsTheBoundAndSilencesNan)
+{
+    struct Case
+    {
+        float in, bound, expected;
+    };
+    const Case cases[] = {
+        { 0.25f, 1.0f, 0.25f },   { -0.75f, 1.0f, -0.75f }, { 1.0f, 1.0f, 1.0f },     { -1.0f, 1.0f, -1.0f },
+        { 1.5f, 1.0f, 1.0f },     { -3.0f, 1.0f, -1.0f },   { 1.9f, 2.0f, 1.9f },     { 2.5f, 2.0f, 2.0f },
+        { -1e30f, 2.0f, -2.0f },  { INFINITY, 1.0f, 1.0f }, { -INFINITY, 2.0f, -2.0f }, { 0.0f, 2.0f, 0.0f },
+        { -0.0f, 2.0f, -0.0f },   { 1e-40f, 1.0f, 1e-40f }, { NAN, 1.0f, 0.0f },      { -NAN, 2.0f, 0.0f },
+    };
+    for (const auto& c : cases)
+        EXPECT_TRUE (sameBits (quillon::limitTo (c.in, c.bound), c.expected))
+            << c.in << " limited to " << c.bound << " gives " << quillon::limitTo (c.in, c.bound);
+}
+
+// One NaN sample on the left: its own output sample is silent instead of -2, nothing reaches the
+// other channel through the cross-feed, and no impulse circulates in the loop. Every path alike.
+TEST (DelayLine, NanInputIsSilenceAtTheWriteAndTheOutput)
+{
+    enum class Path
+    {
+        stereo,
+        stereoPlain,
+        mono,
+        monoPlain
+    };
+    for (const bool gliding : { false, true })
+    {
+        for (const Path path : { Path::stereo, Path::stereoPlain, Path::mono, Path::monoPlain })
+        {
+            StereoDelayLine d;
+            settle (d, 10.0f, 0.5f, 0.3f, 0.5f);
+            transparentFilters (d);
+            if (gliding)
+            {
+                d.setDelay (12.0f);
+                d.setFeedback (0.9f);
+                d.setCross (0.6f);
+                d.setMix (0.4f);
+            }
+            Stereo in (64), out (64);
+            in.left[0] = NAN;
+            const float* ins[2] = { in.left.data(), in.right.data() };
+            float* outs[2] = { out.left.data(), out.right.data() };
+            switch (path)
+            {
+                case Path::stereo: d.processStereo (ins, outs, 64); break;
+                case Path::stereoPlain: d.processStereoPlain (ins, outs, 64); break;
+                case Path::mono: d.processMono (ins[0], outs[0], 64); break;
+                case Path::monoPlain: d.processMonoPlain (ins[0], outs[0], 64); break;
+            }
+            const bool stereo = path == Path::stereo || path == Path::stereoPlain;
+            for (int i = 0; i < 64; ++i)
+            {
+                const auto k = static_cast<size_t> (i);
+                ASSERT_TRUE (sameBits (out.left[k], 0.0f))
+                    << "gliding " << gliding << " path " << int (path) << " sample " << i << ": " << out.left[k];
+                if (stereo)
+                {
+                    ASSERT_TRUE (sameBits (out.right[k], 0.0f))
+                        << "gliding " << gliding << " path " << int (path) << " sample " << i;
+                }
+            }
+            for (size_t i = 0; i < d.bufferLeft.size(); ++i)
+                ASSERT_TRUE (sameBits (d.bufferLeft[i], 0.0f) && sameBits (d.bufferRight[i], 0.0f))
+                    << "buffer index " << i;
+        }
+    }
+}
+
 // buffer wrap-around and switches between stereo and mono.
 TEST (DelayLine, FastPathMatchesThePlainOrderBitForBit)
 {
@@ -495,6 +571,164 @@ TEST (DelayLine, FastPathMatchesThePlainOrderBitForBit)
     EXPECT_TRUE (std::memcmp (fast.bufferLeft.data(), plain.bufferLeft.data(), fast.bufferLeft.size() * sizeof (float)) == 0);
     EXPECT_TRUE (std::memcmp (fast.bufferRight.data(), plain.bufferRight.data(), fast.bufferRight.size() * sizeof (float)) == 0);
     EXPECT_GT (compared, 480001);  // the write position has wrapped at least once
+}
+
+// The same with the targets moving from block to block, so that every smoothed value glides and
+// each sample reads at its own position: delays from 0 samples to the whole buffer, both tone
+// filters set apart per channel, delay limits moved under a gliding delay, stereo and mono, runs
+// long enough to wrap the buffer twice, some settled stretches, and NaN, infinite and silent input.
+TEST (DelayLine, GlidingBlocksMatchThePlainOrderBitForBit)
+{
+    struct Scene
+    {
+        const char* name;
+        int minDelay;
+        float shortest, longest;  // range of the delay targets
+        bool ownTonePerChannel, movingLimits, mono;
+    };
+    const Scene scenes[] = {
+        { "delays of 0 to 12 samples", 0, 0.0f, 12.0f, false, false, false },
+        { "delays of 10 to 5000 samples", 10, 10.0f, 5000.0f, false, false, false },
+        { "the longest delays", 10, 479990.0f, 480000.0f, false, false, false },
+        { "each channel its own tone", 10, 20.0f, 3000.0f, true, false, false },
+        { "limits moved under the delay", 10, 10.0f, 3000.0f, false, true, false },
+        { "mono", 0, 0.0f, 3000.0f, true, false, true },
+    };
+
+    for (const Scene& scene : scenes)
+    {
+        SCOPED_TRACE (scene.name);
+        StereoDelayLine fast, plain;
+        std::mt19937 rng (77);
+        std::uniform_real_distribution<float> unit (0.0f, 1.0f);
+        std::uniform_int_distribution<int> blockLength (1, 700);
+        for (auto* d : { &fast, &plain })
+        {
+            d->minDelay = scene.minDelay;
+            d->currentDelay = scene.longest;
+        }
+
+        std::vector<float> inL (700), inR (700), outFastL (700), outFastR (700), outPlainL (700), outPlainR (700);
+        long long compared = 0;
+        int block = 0;
+        while (compared < 1000000)
+        {
+            const bool settled = block % 200 >= 199 || block % 200 < 10;
+            if (!settled && unit (rng) < 0.8f)
+            {
+                float delay = scene.shortest + unit (rng) * (scene.longest - scene.shortest);
+                if (unit (rng) < 0.3f)
+                    delay = std::floor (delay);
+                const float feedback = unit (rng) * 1.1f, cross = unit (rng), mix = unit (rng);
+                const float lowPass = unit (rng) * 0.5f, highPass = unit (rng) * 0.01f;
+                const float lowPassRight = unit (rng), highPassRight = unit (rng);
+                for (auto* d : { &fast, &plain })
+                {
+                    d->setDelay (delay);
+                    d->setFeedback (feedback);
+                    d->setCross (cross);
+                    d->setMix (mix);
+                    d->setLowPassFrequency (lowPass);
+                    d->setHighPassFrequency (highPass);
+                    if (scene.ownTonePerChannel && block % 3 != 0)
+                    {
+                        d->lowPassRight.targetCoefficient = lowPassRight;
+                        d->highPassRight.targetCoefficient = 0.99f + 0.01f * highPassRight;
+                    }
+                }
+            }
+            if (scene.movingLimits && block % 50 == 0)
+            {
+                // The gliding delay is now outside the limits (or its target is), so each step is clamped.
+                const bool narrow = (block / 50) % 2 == 1;
+                for (auto* d : { &fast, &plain })
+                {
+                    d->minDelay = narrow ? 1500 : 10;
+                    d->maxDelay = narrow ? 2000 : 480000;
+                }
+            }
+            if (block % 200 == 199)
+            {
+                // A settled stretch; with the shortest and the longest delays each whole delay near the
+                // ends in turn (0 to 12 samples, the buffer length less 1 to 8).
+                const int turn = block / 200;
+                float delay = fast.targetDelay;
+                if (scene.minDelay == 0)
+                    delay = static_cast<float> (turn % 13);
+                else if (scene.shortest > 400000.0f)
+                    delay = scene.longest - static_cast<float> (turn % 8);
+                for (auto* d : { &fast, &plain })
+                {
+                    settle (*d, delay, d->targetFeedback, d->targetCross, d->targetMix);
+                    for (auto* f : { &d->lowPassLeft, &d->lowPassRight })
+                        f->coefficient = f->targetCoefficient.load();
+                    for (auto* f : { &d->highPassLeft, &d->highPassRight })
+                        f->coefficient = f->targetCoefficient.load();
+                }
+            }
+
+            const int n = blockLength (rng);
+            const bool quiet = (block / 23) % 4 == 0;
+            for (int i = 0; i < n; ++i)
+            {
+                const auto k = static_cast<size_t> (i);
+                inL[k] = quiet ? 0.0f : (unit (rng) * 2.0f - 1.0f) * 1.5f;
+                inR[k] = quiet ? 0.0f : (unit (rng) * 2.0f - 1.0f) * 1.5f;
+                const float odd = unit (rng);
+                if (odd < 0.0002f)
+                    inL[k] = NAN;
+                else if (odd < 0.0004f)
+                    inR[k] = -INFINITY;
+            }
+
+            if (scene.mono)
+            {
+                fast.processMono (inL.data(), outFastL.data(), n);
+                plain.processMonoPlain (inL.data(), outPlainL.data(), n);
+                for (int i = 0; i < n; ++i)
+                    ASSERT_TRUE (sameBits (outFastL[static_cast<size_t> (i)], outPlainL[static_cast<size_t> (i)]))
+                        << "mono block " << block << " sample " << i;
+            }
+            else
+            {
+                const float* ins[2] = { inL.data(), inR.data() };
+                float* fastOuts[2] = { outFastL.data(), outFastR.data() };
+                float* plainOuts[2] = { outPlainL.data(), outPlainR.data() };
+                fast.processStereo (ins, fastOuts, n);
+                plain.processStereoPlain (ins, plainOuts, n);
+                for (int i = 0; i < n; ++i)
+                {
+                    const auto k = static_cast<size_t> (i);
+                    ASSERT_TRUE (sameBits (outFastL[k], outPlainL[k]) && sameBits (outFastR[k], outPlainR[k]))
+                        << "block " << block << " sample " << i << ": " << outFastL[k] << " " << outPlainL[k] << ", "
+                        << outFastR[k] << " " << outPlainR[k];
+                }
+            }
+            compared += n;
+            ++block;
+        }
+
+        EXPECT_EQ (fast.writeIndex, plain.writeIndex);
+        EXPECT_EQ (fast.readIndex, plain.readIndex);
+        for (auto [a, b] : {std::pair{fast.currentDelay, plain.currentDelay},
+                            {fast.currentFeedback, plain.currentFeedback},
+                            {fast.currentCross, plain.currentCross},
+                            {fast.currentMix, plain.currentMix},
+                            {fast.feedbackLeft, plain.feedbackLeft},
+                            {fast.feedbackRight, plain.feedbackRight},
+                            {fast.highPassLeft.coefficient, plain.highPassLeft.coefficient},
+                            {fast.highPassRight.coefficient, plain.highPassRight.coefficient},
+                            {fast.lowPassLeft.coefficient, plain.lowPassLeft.coefficient},
+                            {fast.lowPassRight.coefficient, plain.lowPassRight.coefficient},
+                            {fast.highPassRight.previousInput, plain.highPassRight.previousInput},
+                            {fast.highPassRight.previousOutput, plain.highPassRight.previousOutput},
+                            {fast.lowPassLeft.state, plain.lowPassLeft.state}})
+            EXPECT_TRUE (sameBits (a, b)) << a << " " << b;
+        EXPECT_TRUE (std::memcmp (fast.bufferLeft.data(), plain.bufferLeft.data(),
+                                  fast.bufferLeft.size() * sizeof (float)) == 0);
+        EXPECT_TRUE (std::memcmp (fast.bufferRight.data(), plain.bufferRight.data(),
+                                  fast.bufferRight.size() * sizeof (float)) == 0);
+    }
 }
 
 TEST (DelayLine, ProcessingAllocatesNothing)
