@@ -82,23 +82,25 @@ struct Fixture
 void stereoBench (benchmark::State& state, Scenario s)
 {
     Fixture f (s);
+    const FrameTimer timer;
     for (auto _ : state)
     {
         f.stereo();
         benchmark::DoNotOptimize (f.out);
     }
-    setFrameCounters (state, blockSize, sampleRate);
+    timer.setCounters (state, blockSize, sampleRate);
 }
 
 void monoBench (benchmark::State& state, Scenario s)
 {
     Fixture f (s);
+    const FrameTimer timer;
     for (auto _ : state)
     {
         f.mono();
         benchmark::DoNotOptimize (f.out);
     }
-    setFrameCounters (state, blockSize, sampleRate);
+    timer.setCounters (state, blockSize, sampleRate);
 }
 } // namespace
 

@@ -1,5 +1,6 @@
 // The whole block path (MIDI, balance, delay engine, gain, limit, oscilloscope copy) on 512-sample
-// stereo blocks at 48 kHz: at rest, and with parameters automated every block.
+// stereo blocks at 48 kHz: at rest, and with every parameter automated every block in Sync mode
+// while the host's tempo moves.
 
 #include "BenchCounters.h"
 #include "VovadarIzadAudioProcessor.h"
@@ -10,6 +11,23 @@ namespace
 {
 constexpr int blockSize = 512;
 constexpr double sampleRate = 48000.0;
+
+// A playing transport in 4/4 whose tempo the fixture moves.
+struct MovingTempo final : juce::AudioPlayHead
+{
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setBpm (bpm);
+        info.setTimeSignature (juce::AudioPlayHead::TimeSignature { 4, 4 });
+        info.setIsPlaying (true);
+        info.setTimeInSamples (position);
+        return info;
+    }
+
+    double bpm = 120.0;
+    juce::int64 position = 0;
+};
 
 struct Fixture
 {
@@ -35,6 +53,12 @@ struct Fixture
             for (int i = 0; i < blockSize; ++i)
                 input.setSample (ch, i, u (rng));
 
+        if (automated)
+        {
+            processor.setPlayHead (&tempo);
+            processor.setParameter (2, 1.0f);  // Sync
+        }
+
         // Let every smoothed value come to rest (the delay glide takes a few hundred thousand samples).
         if (!automated)
             for (int i = 0; i < 2000; ++i)
@@ -54,6 +78,8 @@ struct Fixture
             processor.setParameter (6, flip ? 0.1f : 0.15f);
             processor.setParameter (7, flip ? 0.4f : 0.6f);
             processor.setParameter (8, flip ? 0.85f : 0.88f);
+            tempo.bpm = flip ? 118.0 : 122.5;
+            tempo.position += blockSize;
         }
         for (int ch = 0; ch < 2; ++ch)
             buffer.copyFrom (ch, 0, input, ch, 0, blockSize);
@@ -61,6 +87,7 @@ struct Fixture
     }
 
     bool automated;
+    MovingTempo tempo;
     VovadarIzadAudioProcessor processor;
     juce::AudioBuffer<float> input, buffer;
     juce::MidiBuffer midi;
@@ -70,12 +97,13 @@ struct Fixture
 void processBlockBench (benchmark::State& state, bool automated)
 {
     Fixture f (automated);
+    const FrameTimer timer;
     for (auto _ : state)
     {
         f.process();
         benchmark::DoNotOptimize (f.buffer.getReadPointer (0));
     }
-    setFrameCounters (state, blockSize, sampleRate);
+    timer.setCounters (state, blockSize, sampleRate);
 }
 } // namespace
 
