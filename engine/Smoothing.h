@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstring>
 
+#include <emmintrin.h>
+
 // One-pole smoothing of a float towards a target. The step is taken in double and stored as float,
 // so a glide comes to rest where one more step no longer changes the stored value; only when the
 // difference has fallen to the threshold does the value become the target exactly.
@@ -38,5 +40,23 @@ inline float limitTo (float x, float bound) noexcept
     const float number = x == x ? x : 0.0f;
     const float lowered = number > -bound ? number : -bound;
     return lowered < bound ? lowered : bound;
+}
+
+// data[i] = limitTo (data[i] * gain, bound) for a whole block, four samples per SSE2 instruction
+// with the same arithmetic (the compiler turns limitTo's selects into a long blend sequence).
+inline void scaleAndLimit (float* data, int n, float gain, float bound) noexcept
+{
+    const __m128 g = _mm_set1_ps (gain);
+    const __m128 high = _mm_set1_ps (bound);
+    const __m128 low = _mm_set1_ps (-bound);
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+    {
+        const __m128 x = _mm_mul_ps (_mm_loadu_ps (data + i), g);
+        const __m128 number = _mm_and_ps (x, _mm_cmpeq_ps (x, x));
+        _mm_storeu_ps (data + i, _mm_min_ps (_mm_max_ps (number, low), high));
+    }
+    for (; i < n; ++i)
+        data[i] = limitTo (data[i] * gain, bound);
 }
 } // namespace quillon

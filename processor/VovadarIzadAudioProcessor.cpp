@@ -33,7 +33,7 @@ float saturated (float x) noexcept
     return x > largest ? largest : (x < -largest ? -largest : x);
 }
 
-// Output limit to +-1, with the engine's comparison order: a NaN (from a host's extra channel) becomes -1.
+// Output limit to +-1 with the engine's helper: a NaN (from a host's extra channel) becomes 0.
 inline float limitOutput (float x) noexcept
 {
     return quillon::limitTo (x, 1.0f);
@@ -557,13 +557,8 @@ void VovadarIzadAudioProcessor::applyGainAndLimit (juce::AudioBuffer<float>& buf
 
     if (!ramp || quillon::sameBits (gainStep (gainSmoothed, target), gainSmoothed))
     {
-        const float g = gainSmoothed;
         for (int ch = 0; ch < channels; ++ch)
-        {
-            float* d = data[ch];
-            for (int i = 0; i < n; ++i)
-                d[i] = limitOutput (d[i] * g);
-        }
+            quillon::scaleAndLimit (data[ch], n, gainSmoothed, 1.0f);
         return;
     }
 

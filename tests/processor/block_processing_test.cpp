@@ -298,6 +298,24 @@ TEST (BlockProcessing, ExtraChannelsGetGainAndLimitOnly)
     EXPECT_EQ (buffer.getSample (3, 7), 1.0f);
 }
 
+// A NaN sample, in a host's extra channel or in the audio itself, leaves the output limit as
+// silence, not as a full-scale -1 click.
+TEST (BlockProcessing, NanSamplesLeaveTheLimitAsSilence)
+{
+    auto p = makeProcessor (2, 2);
+    settle (*p, 2);
+    juce::AudioBuffer<float> buffer (4, 256);
+    buffer.clear();
+    buffer.setSample (0, 10, std::numeric_limits<float>::quiet_NaN());
+    for (int i = 0; i < 256; ++i)
+        buffer.setSample (3, i, std::numeric_limits<float>::quiet_NaN());
+    juce::MidiBuffer midi;
+    p->processBlock (buffer, midi);
+    for (int ch = 0; ch < 4; ++ch)
+        for (int i = 0; i < 256; ++i)
+            ASSERT_EQ (buffer.getSample (ch, i), 0.0f) << "channel " << ch << " sample " << i;
+}
+
 TEST (BlockProcessing, NoChannelsAtAll)
 {
     auto p = makeProcessor (2, 2);
