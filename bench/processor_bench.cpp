@@ -5,6 +5,7 @@
 #include "BenchCounters.h"
 #include "VovadarIzadAudioProcessor.h"
 
+#include <memory>
 #include <random>
 
 namespace
@@ -29,9 +30,16 @@ struct MovingTempo final : juce::AudioPlayHead
     juce::int64 position = 0;
 };
 
+enum class Start
+{
+    settled,
+    automated,
+    fresh  // as a host starts it: default settings, nothing processed yet
+};
+
 struct Fixture
 {
-    explicit Fixture (bool automate) : automated (automate), input (2, blockSize), buffer (2, blockSize)
+    explicit Fixture (Start start) : automated (start == Start::automated), input (2, blockSize), buffer (2, blockSize)
     {
         juce::AudioProcessor::BusesLayout layout;
         layout.inputBuses.add (juce::AudioChannelSet::stereo());
@@ -39,6 +47,15 @@ struct Fixture
         processor.setBusesLayout (layout);
         processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
         processor.prepareToPlay (sampleRate, blockSize);
+
+        std::mt19937 rng (1);
+        std::uniform_real_distribution<float> u (-0.5f, 0.5f);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < blockSize; ++i)
+                input.setSample (ch, i, u (rng));
+        if (start == Start::fresh)
+            return;
+
         processor.setParameter (0, 0.5f);
         processor.setParameter (1, 0.5f);
         processor.setParameter (4, 0.3f);
@@ -46,12 +63,6 @@ struct Fixture
         processor.setParameter (6, 0.1f);
         processor.setParameter (3, 0.4f);
         processor.setParameter (8, 0.85f);
-
-        std::mt19937 rng (1);
-        std::uniform_real_distribution<float> u (-0.5f, 0.5f);
-        for (int ch = 0; ch < 2; ++ch)
-            for (int i = 0; i < blockSize; ++i)
-                input.setSample (ch, i, u (rng));
 
         if (automated)
         {
@@ -94,9 +105,9 @@ struct Fixture
     bool flip = false;
 };
 
-void processBlockBench (benchmark::State& state, bool automated)
+void processBlockBench (benchmark::State& state, Start start)
 {
-    Fixture f (automated);
+    Fixture f (start);
     const FrameTimer timer;
     for (auto _ : state)
     {
@@ -105,7 +116,31 @@ void processBlockBench (benchmark::State& state, bool automated)
     }
     timer.setCounters (state, blockSize, sampleRate);
 }
+
+// Start-up: the first block of a new instance, and its first second (94 blocks, the delay gliding
+// from its start at 10 samples towards the default 0.1 s), timed apart from constructing it.
+void startBench (benchmark::State& state, int blocks)
+{
+    double seconds = 0.0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        auto f = std::make_unique<Fixture> (Start::fresh);
+        state.ResumeTiming();
+        const double begin = threadCpuSeconds();
+        for (int b = 0; b < blocks; ++b)
+            f->process();
+        seconds += threadCpuSeconds() - begin;
+        benchmark::DoNotOptimize (f->buffer.getReadPointer (0));
+        state.PauseTiming();
+        f.reset();
+        state.ResumeTiming();
+    }
+    setFrameCounters (state, static_cast<double> (state.iterations()) * blocks * blockSize, seconds, sampleRate);
+}
 } // namespace
 
-BENCHMARK_CAPTURE (processBlockBench, rest, false)->Name ("processBlock/rest");
-BENCHMARK_CAPTURE (processBlockBench, automated, true)->Name ("processBlock/automated");
+BENCHMARK_CAPTURE (processBlockBench, rest, Start::settled)->Name ("processBlock/rest");
+BENCHMARK_CAPTURE (processBlockBench, automated, Start::automated)->Name ("processBlock/automated");
+BENCHMARK_CAPTURE (startBench, first, 1)->Name ("processBlock/first")->Iterations (200);
+BENCHMARK_CAPTURE (startBench, firstSecond, 94)->Name ("processBlock/firstSecond")->Iterations (20);

@@ -59,4 +59,20 @@ inline void scaleAndLimit (float* data, int n, float gain, float bound) noexcept
     for (; i < n; ++i)
         data[i] = limitTo (data[i] * gain, bound);
 }
+
+// The same with a gain per sample: data[i] = limitTo (data[i] * gains[i], bound).
+inline void scaleAndLimit (float* data, const float* gains, int n, float bound) noexcept
+{
+    const __m128 high = _mm_set1_ps (bound);
+    const __m128 low = _mm_set1_ps (-bound);
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+    {
+        const __m128 x = _mm_mul_ps (_mm_loadu_ps (data + i), _mm_loadu_ps (gains + i));
+        const __m128 number = _mm_and_ps (x, _mm_cmpeq_ps (x, x));
+        _mm_storeu_ps (data + i, _mm_min_ps (_mm_max_ps (number, low), high));
+    }
+    for (; i < n; ++i)
+        data[i] = limitTo (data[i] * gains[i], bound);
+}
 } // namespace quillon

@@ -33,12 +33,6 @@ float saturated (float x) noexcept
     return x > largest ? largest : (x < -largest ? -largest : x);
 }
 
-// Output limit to +-1 with the engine's helper: a NaN (from a host's extra channel) becomes 0.
-inline float limitOutput (float x) noexcept
-{
-    return quillon::limitTo (x, 1.0f);
-}
-
 struct BalanceGains
 {
     float a, c;
@@ -104,6 +98,8 @@ VovadarIzadAudioProcessor::VovadarIzadAudioProcessor()
 
     for (auto& channel : inputBuffers)
         channel.assign (static_cast<size_t> (maxBlockSize), 0.0f);
+    balanceRamp.assign (static_cast<size_t> (maxBlockSize), 0.0f);
+    gainRamp.assign (static_cast<size_t> (maxBlockSize), 0.0f);
     scopeCount.store (scopeSize, relaxed);
 
     for (int i = 0; i < numParameters; ++i)
@@ -452,19 +448,65 @@ void VovadarIzadAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, 
         updateSyncDelay();
 
     const int channels = buffer.getNumChannels();
+    const bool monoOutput = getTotalNumOutputChannels() == 1 || channels < 2;
+    const Ramps ramps = stepRamps (n, n > 0 && channels > 0 && !monoOutput);
     if (n > 0 && channels > 0)
     {
-        if (getTotalNumOutputChannels() == 1 || channels < 2)
+        if (monoOutput)
             processMonoOutput (buffer, n);
         else if (getTotalNumInputChannels() < 2)
-            processMonoInput (buffer, n);
+            processMonoInput (buffer, n, ramps.balance);
         else
-            processStereoInput (buffer, n);
+            processStereoInput (buffer, n, ramps.balance);
     }
 
-    applyGainAndLimit (buffer, n);
+    applyGainAndLimit (buffer, n, ramps.gain);
     midiMessages.clear();
     feedScope (buffer, n);
+}
+
+// Balance (when the block uses it) and output gain are smoothed per sample, each a serial
+// recurrence. Their values for the block are stepped here, side by side in one loop when both
+// move, so that the two cost the time of one, and the block loops then only read them. A value
+// that one more step would not change is constant for the block and is not stepped. The gain's
+// ramp is chosen at the block start and never snaps inside the block.
+VovadarIzadAudioProcessor::Ramps VovadarIzadAudioProcessor::stepRamps (int n, bool balanceUsed)
+{
+    const float balance = balanceTarget.load (relaxed);
+    const float gain = gainTarget.load (relaxed);
+
+    const bool balanceMoves =
+        balanceUsed && !quillon::sameBits (quillon::smooth (balanceSmoothed, balance, quillon::fastStep), balanceSmoothed);
+    const bool gainRamps = std::fabs (gainSmoothed - gain) > 1.0e-6f;
+    if (!gainRamps)
+        gainSmoothed = gain;
+    const bool gainMoves = gainRamps && !quillon::sameBits (gainStep (gainSmoothed, gain), gainSmoothed);
+
+    float b = balanceSmoothed;
+    float g = gainSmoothed;
+    float* const balances = balanceRamp.data();
+    float* const gains = gainRamp.data();
+    if (balanceMoves && gainMoves)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            balances[i] = b = quillon::smooth (b, balance, quillon::fastStep);
+            gains[i] = g = gainStep (g, gain);
+        }
+    }
+    else if (balanceMoves)
+    {
+        for (int i = 0; i < n; ++i)
+            balances[i] = b = quillon::smooth (b, balance, quillon::fastStep);
+    }
+    else if (gainMoves)
+    {
+        for (int i = 0; i < n; ++i)
+            gains[i] = g = gainStep (g, gain);
+    }
+    balanceSmoothed = b;
+    gainSmoothed = g;
+    return {balanceMoves, gainMoves};
 }
 
 void VovadarIzadAudioProcessor::processMonoOutput (juce::AudioBuffer<float>& buffer, int n)
@@ -473,16 +515,15 @@ void VovadarIzadAudioProcessor::processMonoOutput (juce::AudioBuffer<float>& buf
     delayLine.processMono (channel, channel, n);
 }
 
-// The balance is smoothed per sample; when one more step would not change it, it is constant for
-// the block (its target is read once per block) and the gains are hoisted out of the loop.
-void VovadarIzadAudioProcessor::processMonoInput (juce::AudioBuffer<float>& buffer, int n)
+// The balance is smoothed per sample (its values for the block come from stepRamps); when one more
+// step would not change it, it is constant for the block and the gains are hoisted out of the loop.
+void VovadarIzadAudioProcessor::processMonoInput (juce::AudioBuffer<float>& buffer, int n, bool balanceMoves)
 {
     const float* in = buffer.getReadPointer (0);
     float* left = inputBuffers[0].data();
     float* right = inputBuffers[1].data();
-    const float target = balanceTarget.load (relaxed);
 
-    if (quillon::sameBits (quillon::smooth (balanceSmoothed, target, quillon::fastStep), balanceSmoothed))
+    if (!balanceMoves)
     {
         const BalanceGains g = balanceGains (balanceSmoothed);
         for (int i = 0; i < n; ++i)
@@ -493,10 +534,10 @@ void VovadarIzadAudioProcessor::processMonoInput (juce::AudioBuffer<float>& buff
     }
     else
     {
+        const float* balances = balanceRamp.data();
         for (int i = 0; i < n; ++i)
         {
-            balanceSmoothed = quillon::smooth (balanceSmoothed, target, quillon::fastStep);
-            const BalanceGains g = balanceGains (balanceSmoothed);
+            const BalanceGains g = balanceGains (balances[i]);
             left[i] = g.c * in[i];
             right[i] = g.a * in[i];
         }
@@ -507,15 +548,14 @@ void VovadarIzadAudioProcessor::processMonoInput (juce::AudioBuffer<float>& buff
     delayLine.processStereo (ins, outs, n);
 }
 
-void VovadarIzadAudioProcessor::processStereoInput (juce::AudioBuffer<float>& buffer, int n)
+void VovadarIzadAudioProcessor::processStereoInput (juce::AudioBuffer<float>& buffer, int n, bool balanceMoves)
 {
     const float* inL = buffer.getReadPointer (0);
     const float* inR = buffer.getReadPointer (1);
     float* left = inputBuffers[0].data();
     float* right = inputBuffers[1].data();
-    const float target = balanceTarget.load (relaxed);
 
-    if (quillon::sameBits (quillon::smooth (balanceSmoothed, target, quillon::fastStep), balanceSmoothed))
+    if (!balanceMoves)
     {
         const BalanceGains g = balanceGains (balanceSmoothed);
         const float oneMinusA = 1.0f - g.a;
@@ -528,10 +568,10 @@ void VovadarIzadAudioProcessor::processStereoInput (juce::AudioBuffer<float>& bu
     }
     else
     {
+        const float* balances = balanceRamp.data();
         for (int i = 0; i < n; ++i)
         {
-            balanceSmoothed = quillon::smooth (balanceSmoothed, target, quillon::fastStep);
-            const BalanceGains g = balanceGains (balanceSmoothed);
+            const BalanceGains g = balanceGains (balances[i]);
             left[i] = g.c * inL[i] + (1.0f - g.a) * inR[i];
             right[i] = g.a * inR[i] + (1.0f - g.c) * inL[i];
         }
@@ -542,31 +582,18 @@ void VovadarIzadAudioProcessor::processStereoInput (juce::AudioBuffer<float>& bu
     delayLine.processStereo (ins, outs, n);
 }
 
-// Output gain and the limit to +-1 over every channel of the buffer (extra channels included).
-// The ramp branch is chosen at the block start and never snaps inside the block; once a step no
-// longer changes the stored float the gain is constant for the block, with the same result.
-void VovadarIzadAudioProcessor::applyGainAndLimit (juce::AudioBuffer<float>& buffer, int n)
+// Output gain (constant, or the block's ramp from stepRamps) and the limit to +-1 over every
+// channel of the buffer, extra channels included.
+void VovadarIzadAudioProcessor::applyGainAndLimit (juce::AudioBuffer<float>& buffer, int n, bool gainMoves)
 {
-    const float target = gainTarget.load (relaxed);
     const int channels = buffer.getNumChannels();
     float* const* data = buffer.getArrayOfWritePointers();
-
-    const bool ramp = std::fabs (gainSmoothed - target) > 1.0e-6f;
-    if (!ramp)
-        gainSmoothed = target;
-
-    if (!ramp || quillon::sameBits (gainStep (gainSmoothed, target), gainSmoothed))
+    for (int ch = 0; ch < channels; ++ch)
     {
-        for (int ch = 0; ch < channels; ++ch)
+        if (gainMoves)
+            quillon::scaleAndLimit (data[ch], gainRamp.data(), n, 1.0f);
+        else
             quillon::scaleAndLimit (data[ch], n, gainSmoothed, 1.0f);
-        return;
-    }
-
-    for (int i = 0; i < n; ++i)
-    {
-        gainSmoothed = gainStep (gainSmoothed, target);
-        for (int ch = 0; ch < channels; ++ch)
-            data[ch][i] = limitOutput (data[ch][i] * gainSmoothed);
     }
 }
 

@@ -109,6 +109,7 @@ public:
     float balanceSmoothed = 0.5f; // audio thread only
 
     std::array<std::vector<float>, 2> inputBuffers; // balanced left and right input of the block
+    std::vector<float> balanceRamp, gainRamp;       // audio thread only: the block's smoothed values
 
     std::atomic<int32_t> syncDivisionIndex{0};
     juce::AudioPlayHead::PositionInfo positionInfo; // audio thread only: the host position last read
@@ -151,10 +152,15 @@ private:
     void setDelayTimeTarget (float value);
     void setMode (float value);
     void updateSyncDelay();
+    struct Ramps
+    {
+        bool balance, gain; // whether balanceRamp and gainRamp hold the block's values
+    };
+    Ramps stepRamps (int n, bool balanceUsed);
     void processMonoOutput (juce::AudioBuffer<float>& buffer, int n);
-    void processMonoInput (juce::AudioBuffer<float>& buffer, int n);
-    void processStereoInput (juce::AudioBuffer<float>& buffer, int n);
-    void applyGainAndLimit (juce::AudioBuffer<float>& buffer, int n);
+    void processMonoInput (juce::AudioBuffer<float>& buffer, int n, bool balanceMoves);
+    void processStereoInput (juce::AudioBuffer<float>& buffer, int n, bool balanceMoves);
+    void applyGainAndLimit (juce::AudioBuffer<float>& buffer, int n, bool gainMoves);
     void feedScope (const juce::AudioBuffer<float>& buffer, int n);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VovadarIzadAudioProcessor)

@@ -58,8 +58,10 @@ fi
 
 line=$("$bench" --rate 48000 --block 512 --seconds 60 --repeat 3 "${extra[@]}" "$uri" "${settings[@]}")
 echo "$line" >&2
+table=""
 if ((peers)); then
-    env -u LV2_PATH LV2BENCH="$(cd "$(dirname "$bench")" && pwd)/lv2bench" "$lv2bench_dir/peers.sh" "${extra[@]}"
+    table=$(env -u LV2_PATH LV2BENCH="$(cd "$(dirname "$bench")" && pwd)/lv2bench" "$lv2bench_dir/peers.sh" "${extra[@]}")
+    echo "$table"
 fi
 echo "$line" | awk '
 function val(key,   i) { for (i = 1; i <= NF; i++) if (index($i, key "=") == 1) return substr($i, length(key) + 2); return "" }
@@ -67,3 +69,13 @@ function val(key,   i) { for (i = 1; i <= NF; i++) if (index($i, key "=") == 1) 
     ns = val("ns_per_frame"); fl = val("floor_ns_per_frame")
     printf "%-22s %10s %10s %9s %8.1f %7s %4s  %s\n", "Quillon", val("xrt"), ns, fl, (fl > 0 ? ns / fl : 0), val("spread"), val("instances"), val("uri")
 }'
+
+# The comparison that matters: Quillon against mda DubDelay, the fastest comparable delay, measured
+# in this same run (a ratio at or below 1.0 means Quillon costs no more per frame).
+if ((peers)); then
+    ours=$(echo "$line" | tr ' ' '\n' | sed -n 's/^ns_per_frame=//p')
+    dub=$(echo "$table" | awk '$1 == "mda-DubDelay" { print $3 }')
+    if [[ -n "$ours" && -n "$dub" ]]; then
+        awk -v q="$ours" -v d="$dub" 'BEGIN { printf "Quillon / mda DubDelay: %.3f (%s ns against %s ns per stereo frame)\n", q / d, q, d }'
+    fi
+fi
