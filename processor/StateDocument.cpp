@@ -36,6 +36,52 @@ bool isCSpace (juce::juce_wchar c) noexcept
 }
 } // namespace
 
+bool textIsValidUtf8 (const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= 8)
+        return true;
+    const auto* bytes = static_cast<const juce::uint8*> (data);
+    const auto count = static_cast<juce::int64> (juce::ByteOrder::littleEndianInt (bytes + 4));
+    const auto* text = bytes + 8;
+    const auto length = static_cast<int> (std::min<juce::int64> (sizeInBytes - 8, std::max<juce::int64> (count, 0)));
+
+    for (int i = 0; i < length && text[i] != 0;)
+    {
+        const juce::uint8 lead = text[i];
+        int following = 0;
+        juce::uint8 low = 0x80, high = 0xbf; // allowed range of the first continuation byte
+        if (lead < 0x80)
+            following = 0;
+        else if (lead >= 0xc2 && lead <= 0xdf)
+            following = 1;
+        else if (lead >= 0xe0 && lead <= 0xef)
+        {
+            following = 2;
+            low = lead == 0xe0 ? 0xa0 : 0x80;
+            high = lead == 0xed ? 0x9f : 0xbf;
+        }
+        else if (lead >= 0xf0 && lead <= 0xf4)
+        {
+            following = 3;
+            low = lead == 0xf0 ? 0x90 : 0x80;
+            high = lead == 0xf4 ? 0x8f : 0xbf;
+        }
+        else
+            return false;
+
+        if (i + following >= length)
+            return following == 0;
+        for (int k = 1; k <= following; ++k)
+        {
+            const juce::uint8 c = text[i + k];
+            if (c < (k == 1 ? low : 0x80) || c > (k == 1 ? high : 0xbf))
+                return false;
+        }
+        i += following + 1;
+    }
+    return true;
+}
+
 const Row* findRow (const juce::String& tag)
 {
     for (const auto& row : rows)

@@ -55,6 +55,11 @@ const Row* findRow (const juce::String& tag);
 // without an XML declaration (JUCE 7's copyXmlToBinary would add one), and a zero byte.
 void writeEnvelope (const juce::XmlElement& document, juce::MemoryBlock& destData);
 
+// False when the envelope's text (the part getXmlFromBinary would take, up to its first zero byte)
+// is not valid UTF-8: JUCE's string and XML code assume valid UTF-8 and would read past the end of
+// such text. Blocks without an envelope are left to getXmlFromBinary, which refuses them.
+bool textIsValidUtf8 (const void* data, int sizeInBytes);
+
 // Text to numbers, as saved states have always been read:
 // a real is the leading decimal number of the text (0 without one), narrowed to float;
 float parseReal (const juce::String& text);

@@ -382,7 +382,7 @@ float VovadarIzadAudioProcessor::syncDelaySamples() const noexcept
     const double denominator = static_cast<double> (denominatorOf (positionInfo));
     const double samples =
         static_cast<double> (wholeNotes) / bpm * denominator * static_cast<double> (currentSampleRate.load (relaxed));
-    constexpr double largest = std::numeric_limits<float>::max();
+    constexpr double largest = static_cast<double> (std::numeric_limits<float>::max());
     return static_cast<float> (std::clamp (samples, -largest, largest));
 }
 
@@ -680,10 +680,13 @@ void VovadarIzadAudioProcessor::getStateInformation (juce::MemoryBlock& destData
 }
 
 // Every recognised child of the root is applied in document order (the last of duplicates wins);
-// nothing is reset first, and unknown children are ignored. An unreadable block changes nothing.
+// nothing is reset first, and unknown children are ignored. An unreadable block (text that is not
+// UTF-8 included) changes nothing.
 void VovadarIzadAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     using quillon::state::Kind;
+    if (!quillon::state::textIsValidUtf8 (data, sizeInBytes))
+        return;
     const auto document = getXmlFromBinary (data, sizeInBytes);
     if (document == nullptr)
         return;

@@ -363,6 +363,32 @@ TEST (SavedState, UnreadableBlocksChangeNothing)
     EXPECT_FALSE (p.uiDirty.load());
 }
 
+// Text that is not valid UTF-8 is not a document: JUCE's XML reader would walk past the end of it.
+// Such a block is ignored like any other unreadable one.
+TEST (SavedState, TextThatIsNotUtf8IsIgnored)
+{
+    const std::string cases[] = {
+        "<Root><Gain>0.1</Gain><Delay\xff\xff\xff\xff\xff\xff\xff\xffTime>0.5</DelayTime></Root>",
+        "<Root><Gain>0.1</Gain></Root>\xc3",               // a sequence cut by the end of the text
+        "<Root><Gain>0.1\xe2\x82</Gain></Root>",          // a sequence cut short
+        "<Root><Gain>0.1\x80</Gain></Root>",               // a continuation byte alone
+        "<Root><Gain>0.1</Gain><Mode>\xf8\x88\x80\x80\x80</Mode></Root>", // no such lead byte
+    };
+    for (const auto& text : cases)
+    {
+        VovadarIzadAudioProcessor p, fresh;
+        p.uiDirty = false;
+        load (p, envelope (text));
+        EXPECT_FALSE (p.uiDirty.load()) << text;
+        EXPECT_TRUE (Snapshot (p) == Snapshot (fresh)) << text;
+    }
+
+    // Valid UTF-8 beyond ASCII is read as before.
+    VovadarIzadAudioProcessor p;
+    load (p, envelope ("<Root><Gain>0.25</Gain><Note>\xc3\xa9t\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xb8</Note></Root>"));
+    EXPECT_EQ (p.getParameter (8), 0.25f);
+}
+
 TEST (SavedState, HugeCountIsCutToTheBytesThatFollow)
 {
     auto block = envelope (fixtureText ("custom-1.1.xml"));
