@@ -323,10 +323,13 @@ std::unique_ptr<juce::AudioFormatReader> openInput (juce::AudioFormatManager& fo
     std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (std::move (stream)));
     if (reader == nullptr)
         failure ("not a readable WAV, AIFF, FLAC or Ogg Vorbis file", argument);
-    reader = mapIfPossible (formats, inputFile, std::move (reader));
+    // Checked before anything is read: JUCE's WAV and AIFF readers divide by the bytes per frame,
+    // which a sample size other than 8, 16, 24 or 32 bits can make 0.
+    const auto bits = reader->bitsPerSample;
     if (reader->numChannels < 1 || !(reader->sampleRate > 0.0) || reader->sampleRate > 1.0e7 ||
-        reader->lengthInSamples < 0)
+        reader->lengthInSamples < 0 || (bits != 8 && bits != 16 && bits != 24 && bits != 32))
         failure ("the audio file's header is damaged", argument);
+    reader = mapIfPossible (formats, inputFile, std::move (reader));
     if (reader->numChannels > 2)
         failure ("only mono and stereo inputs are supported; this one has " + std::to_string (reader->numChannels) +
                      " channels",

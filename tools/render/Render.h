@@ -53,7 +53,8 @@ juce::MemoryBlock readStateFile (const juce::File& file);
 
 // The input audio file as the renderer reads it (any registered format; WAV and AIFF memory-mapped
 // when possible), with its header checked: at least one and at most two channels, a positive sample
-// rate up to 10 MHz, a length of 0 or more. Throws RenderError naming the problem.
+// rate up to 10 MHz, a length of 0 or more, samples of 8, 16, 24 or 32 bits. Throws RenderError
+// naming the problem.
 std::unique_ptr<juce::AudioFormatReader> openInput (juce::AudioFormatManager& formats, const juce::File& file,
                                                     const std::string& argument);
 
