@@ -66,6 +66,17 @@ function(quillon_configure_plugin_formats target)
         target_compile_definitions(${target}_VST PRIVATE VSTPluginMain=quillonJuceVstPluginMain)
         set_source_files_properties("${vst2_dir}/Vst2Front.cpp" PROPERTIES
             COMPILE_OPTIONS "$<TARGET_PROPERTY:quillon_warnings,INTERFACE_COMPILE_OPTIONS>")
+        # fst's header carries #warning notes to its own authors, printed by every file that includes
+        # it; GCC 12 ignores diagnostic pragmas for them, so the two files that include fst (JUCE's
+        # wrapper and our front) get -Wno-cpp, which silences #warning directives and nothing else.
+        # fst's deprecation marks are switched off in plugin/vst2/sdk.
+        if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+            get_target_property(juce_modules juce::juce_core INTERFACE_JUCE_MODULE_PATH)
+            set_property(SOURCE
+                "${juce_modules}/juce_audio_plugin_client/juce_audio_plugin_client_VST2.cpp"
+                "${vst2_dir}/Vst2Front.cpp"
+                APPEND PROPERTY COMPILE_OPTIONS -Wno-cpp)
+        endif()
         set_target_properties(${target}_VST PROPERTIES PREFIX "")
 
         if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
