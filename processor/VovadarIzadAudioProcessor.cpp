@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <thread>
 
 namespace params = quillon::parameters;
 
@@ -256,7 +257,10 @@ void VovadarIzadAudioProcessor::setParameterNotifyingHost (int index, float valu
 
 void VovadarIzadAudioProcessor::notifyHost (int index, float value)
 {
-    if (params::isValidIndex (index))
+    // Nothing while this thread applies a saved state: the host asked for the load and reads the
+    // values back itself, and a notice would reach VST2 and VST3 hosts as automation, written into
+    // the user's project. Other threads (a bound controller on the audio thread) still notify.
+    if (params::isValidIndex (index) && stateLoadingThread.load (relaxed) != std::this_thread::get_id())
         sendParamChangeMessageToListeners (index, value);
 }
 
@@ -691,6 +695,8 @@ void VovadarIzadAudioProcessor::setStateInformation (const void* data, int sizeI
     if (document == nullptr)
         return;
 
+    stateLoadingThread.store (std::this_thread::get_id(), relaxed);
+
     for (const auto* child : document->getChildIterator())
     {
         const auto* row = quillon::state::findRow (child->getTagName());
@@ -713,6 +719,7 @@ void VovadarIzadAudioProcessor::setStateInformation (const void* data, int sizeI
             break;
         }
     }
+    stateLoadingThread.store (std::thread::id(), relaxed);
     uiDirty.store (true, relaxed);
 }
 

@@ -9,6 +9,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <thread>
 #include <vector>
 
 // The plug-in processor: where host, delay engine, parameters, MIDI learn and editor meet. It owns
@@ -53,7 +54,8 @@ public:
     //==============================================================================
     // Parameters by index (0 DelayTime ... 8 Gain). Every change, whatever its source, goes through
     // setParameter, which stores the value unchanged, applies its law and raises uiDirty; it does not
-    // notify the host (except for the DelayTime re-application of a Mode change). Indices outside
+    // notify the host (except for the DelayTime re-application of a Mode change, and that not while
+    // a saved state is being applied). Indices outside
     // 0..8 are ignored; the getters then answer 0 or an empty text.
     int getNumParameters() override;
     const juce::String getParameterName (int index) override;
@@ -144,6 +146,10 @@ public:
     std::atomic<int32_t> scopeCount{scopeSize};
 
     std::atomic<int32_t> guiIndex{0}; // editor background variant, saved with the state
+
+    // The thread applying a saved state, if any: host notifications from it are left out.
+    std::atomic<std::thread::id> stateLoadingThread{};
+    static_assert (std::atomic<std::thread::id>::is_always_lock_free);
 
 private:
     class HostParameter;

@@ -415,3 +415,22 @@ TEST (SavedState, ProgramStateIsTheWholeState)
     b.setCurrentProgramStateInformation (program.getData(), static_cast<int> (program.getSize()));
     EXPECT_EQ (b.getParameter (7), 0.125f);
 }
+
+// A load is the host's own request: a notice from it would reach VST2 and VST3 hosts as automation
+// and be written into the project. The Mode element re-applies DelayTime, which outside a load does
+// tell the host.
+TEST (SavedState, LoadingTellsTheHostNothingAndLeavesNotificationOnAfterwards)
+{
+    VovadarIzadAudioProcessor p;
+    HostRecorder host;
+    p.addListener (&host);
+
+    load (p, envelope (fixtureText ("custom-1.1.xml")));
+    expectCustomValues (p);
+    EXPECT_TRUE (host.calls.empty());
+
+    p.setParameter (2, 0.0f);
+    ASSERT_EQ (host.calls.size(), 1u);
+    EXPECT_EQ (host.calls[0].index, 0);
+    p.removeListener (&host);
+}
