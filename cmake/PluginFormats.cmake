@@ -115,13 +115,38 @@ function(quillon_configure_plugin_formats target)
     endif()
 
     if(TARGET ${target}_LV2)
-        # Runs after JUCE's step that writes the bundle's TTL files.
+        # Our entry points in front of JUCE's (plugin/lv2/Lv2Front.cpp): the parameters become input
+        # control ports numbered after JUCE's own ports, which for the stereo buses are audio 0-3,
+        # control input 4, notify output 5, latency 6, free-wheeling 7, enabled 8. JUCE's renamed
+        # entry points stay inside the module (plugin/lv2/exports.map, above).
+        set(lv2_dir "${PROJECT_SOURCE_DIR}/plugin/lv2")
+        set(lv2_control_input_port 4)
+        set(lv2_notify_output_port 5)
+        set(lv2_first_parameter_port 9)
+        target_sources(${target}_LV2 PRIVATE "${lv2_dir}/Lv2Front.cpp")
+        target_compile_definitions(${target}_LV2 PRIVATE
+            lv2_descriptor=quillonJuceLv2Descriptor
+            lv2ui_descriptor=quillonJuceLv2UiDescriptor
+            QUILLON_LV2_CONTROL_INPUT_PORT=${lv2_control_input_port}
+            QUILLON_LV2_NOTIFY_OUTPUT_PORT=${lv2_notify_output_port}
+            QUILLON_LV2_FIRST_PARAMETER_PORT=${lv2_first_parameter_port})
+        set_source_files_properties("${lv2_dir}/Lv2Front.cpp" PROPERTIES
+            COMPILE_OPTIONS "$<TARGET_PROPERTY:quillon_warnings,INTERFACE_COMPILE_OPTIONS>")
+
+        # Run after JUCE's step that writes the bundle's TTL files.
         add_custom_command(TARGET ${target}_LV2 POST_BUILD
             COMMAND "${CMAKE_COMMAND}"
                 "-DMANIFEST=$<TARGET_FILE_DIR:${target}_LV2>/manifest.ttl"
                 "-DURI=${QUILLON_LV2_URI}"
                 "-DCLASS=${QUILLON_LV2_CLASS}"
                 -P "${PROJECT_SOURCE_DIR}/cmake/Lv2PluginClass.cmake"
+            COMMAND "${CMAKE_COMMAND}"
+                "-DTTL=$<TARGET_FILE_DIR:${target}_LV2>/dsp.ttl"
+                "-DFIRST_PORT=${lv2_first_parameter_port}"
+                "-DCONTROL_INPUT_PORT=${lv2_control_input_port}"
+                "-DNOTIFY_OUTPUT_PORT=${lv2_notify_output_port}"
+                "-DCOUNT=9" # the parameters of processor/Parameters.h
+                -P "${PROJECT_SOURCE_DIR}/cmake/Lv2ControlPorts.cmake"
             VERBATIM)
         install(DIRECTORY "$<TARGET_FILE_DIR:${target}_LV2>"
             DESTINATION "${QUILLON_INSTALL_LV2_DIR}" USE_SOURCE_PERMISSIONS)
