@@ -26,6 +26,8 @@ packages=(
     locales
     # fuzzing (clang with its libFuzzer runtime) and the RealtimeSanitizer runtime for the test host
     clang libclang-rt-dev libclang-rt-19-dev
+    # a real DAW for the host test (ardour7-lua, headless, with its plug-in scanners)
+    ardour
     # artwork
     fonts-roboto-unhinted
 )
