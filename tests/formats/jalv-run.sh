@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the LV2 bundle in jalv, a real LV2 host, headless against a dummy JACK server that this
 # script starts and stops itself (under a name of its own, so parallel runs cannot clash): the
-# plug-in must instantiate, show its nine controls and leave cleanly when jalv is told to quit.
+# plug-in must instantiate, show its nine controls at their defaults and leave cleanly when jalv is
+# told to quit.
 #   jalv-run.sh BUNDLE URI
 set -euo pipefail
 
@@ -51,8 +52,12 @@ fail()
 }
 ((status == 0)) || fail "jalv exited with status $status"
 grep -q "^Block length: *512 frames" "$work/jalv.out" || fail "jalv did not run the plug-in"
-expected=(DelayTime DelayFeedback Mode Balance PingPong HighCut LowCut DryWet Gain)
-for name in "${expected[@]}"; do
-    grep -q "_${name} = " "$work/jalv.out" || fail "control $name not listed"
+# The nine parameters are control ports: listed by symbol, at their defaults.
+expected=(DelayTime=0.000000 DelayFeedback=0.500000 Mode=0.330000 Balance=0.500000 PingPong=0.000000
+    HighCut=0.000000 LowCut=0.000000 DryWet=0.500000 Gain=0.900000)
+for pair in "${expected[@]}"; do
+    name=${pair%%=*}
+    grep -Eq "^(> )?${name} = " "$work/jalv.out" || fail "control $name not listed"
+    grep -Eq "^(> )?${name} = ${pair#*=}\$" "$work/jalv.out" || fail "control $name not at its default ${pair#*=}"
 done
-echo "jalv ran $uri with its nine controls and quit cleanly"
+echo "jalv ran $uri with its nine controls at their defaults and quit cleanly"
