@@ -6,12 +6,13 @@
 // form every LV2 host shows and automates: the ports follow JUCE's (the bundle's TTL is rewritten
 // to match after JUCE writes it), and a port value that the host changes reaches the wrapper as the
 // patch:Set message JUCE already understands, put in front of the host's own events (MIDI, time
-// position) in a copy of the control input. The wrapper's patch:Set notices go no further: the
-// host has no properties of these names any more.
+// position) in a copy of the control input. The wrapper's patch:Set notices go no further (the
+// host has no properties of these names any more); their values are kept for the UI.
 //
 // The URI, the state (JUCE's, unchanged), MIDI input, time position and the editor are JUCE's. The
-// UI descriptor is JUCE's too, except that the instance it reaches through instance-access is the
-// wrapper's, not this layer's.
+// UI is JUCE's editor too, handed the wrapper's instance; what the plug-in changes itself (editor,
+// MIDI learn) goes to the host as the UI's port writes, so the host's controls follow it while the
+// editor is open.
 
 #include "Parameters.h"
 
@@ -31,8 +32,10 @@
 #pragma GCC diagnostic pop
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <string>
 #include <vector>
@@ -94,6 +97,7 @@ public:
     Instance (LV2_Handle juceInstance, const LV2_URID_Map& map, size_t hostSequenceBytes)
         : inner (juceInstance), atomSequence (map.map (map.handle, LV2_ATOM__Sequence)),
           atomObject (map.map (map.handle, LV2_ATOM__Object)), atomBlank (map.map (map.handle, LV2_ATOM__Blank)),
+          atomUrid (map.map (map.handle, LV2_ATOM__URID)), atomFloat (map.map (map.handle, LV2_ATOM__Float)),
           patchSet (map.map (map.handle, LV2_PATCH__Set)), patchProperty (map.map (map.handle, LV2_PATCH__property)),
           patchValue (map.map (map.handle, LV2_PATCH__value))
     {
@@ -137,6 +141,19 @@ public:
 
     LV2_Handle juceInstance() const noexcept { return inner; }
 
+    // A value the plug-in changed itself (editor, MIDI learn, the DelayTime notice of a Mode change)
+    // since the last call, for the UI to hand to the host as a port write. UI thread.
+    bool takePluginChange (size_t index, float& value) noexcept
+    {
+        if (!pluginChanged[index].exchange (false, std::memory_order_relaxed))
+            return false;
+        value = pluginValues[index].load (std::memory_order_relaxed);
+        auto& written = uiWritten[index];
+        const auto slot = written.next.fetch_add (1, std::memory_order_relaxed) % written.values.size();
+        written.values[slot].store (value, std::memory_order_relaxed);
+        return true;
+    }
+
 private:
     // Calls f for each event of the sequence until it returns false.
     template <typename Function> static void forEachEvent (const LV2_Atom_Sequence& sequence, Function&& f)
@@ -164,6 +181,34 @@ private:
         return object.body.otype == patchSet;
     }
 
+    // Keeps the value of the wrapper's patch:Set notice for the UI.
+    void notePluginChange (const LV2_Atom& body) noexcept
+    {
+        const auto& object = reinterpret_cast<const LV2_Atom_Object&> (body);
+        const LV2_Atom* property = nullptr;
+        const LV2_Atom* value = nullptr;
+        for (const auto* p = lv2_atom_object_begin (&object.body);
+             !lv2_atom_object_is_end (&object.body, object.atom.size, p); p = lv2_atom_object_next (p))
+        {
+            if (p->key == patchProperty)
+                property = &p->value;
+            else if (p->key == patchValue)
+                value = &p->value;
+        }
+        if (property == nullptr || value == nullptr || property->type != atomUrid || value->type != atomFloat)
+            return;
+        const LV2_URID urid = reinterpret_cast<const LV2_Atom_URID*> (property)->body;
+        for (size_t i = 0; i < parameterUrids.size(); ++i)
+            if (parameterUrids[i] == urid)
+            {
+                pluginValues[i].store (reinterpret_cast<const LV2_Atom_Float*> (value)->body,
+                                       std::memory_order_relaxed);
+                pluginChanged[i].store (true, std::memory_order_relaxed);
+            }
+    }
+
+    static bool sameBits (float a, float b) noexcept { return std::memcmp (&a, &b, sizeof (float)) == 0; }
+
     // The wrapper's control input: a patch:Set for each port the host changed since the last block
     // (every port on the first block), then the host's own events, patch messages for parameters
     // included (a host that still speaks to the properties is heard too).
@@ -181,9 +226,14 @@ private:
             if (parameterPorts[i] == nullptr)
                 continue;
             const float value = *parameterPorts[i];
-            if (!forwardAll && std::memcmp (&value, &forwarded[i], sizeof (float)) == 0)
+            if (!forwardAll && sameBits (value, forwarded[i]))
                 continue;
             forwarded[i] = value;
+            // The host's echo of a value the plug-in reported through the UI: the plug-in had it
+            // already, and may have moved on since (a drag in progress; a host may pass on every
+            // step of it, later than the plug-in made them).
+            if (!forwardAll && uiWritten[i].holds (value))
+                continue;
 
             LV2_Atom_Forge_Frame object;
             lv2_atom_forge_frame_time (&forge, 0);
@@ -203,7 +253,7 @@ private:
         lv2_atom_forge_pop (&forge, &sequence);
     }
 
-    // Everything the wrapper wrote except its parameter notices.
+    // Everything the wrapper wrote except its parameter notices, whose values are kept for the UI.
     void passNotifications()
     {
         if (hostOutput == nullptr)
@@ -216,14 +266,20 @@ private:
         const auto* out = reinterpret_cast<const LV2_Atom_Sequence*> (notifyOutput.data());
         if (out->atom.type == atomSequence)
         {
-            forEachEvent (*out, [this] (const LV2_Atom_Event& event)
-                          { return isParameterMessage (event.body) || copy (event); });
+            forEachEvent (*out,
+                          [this] (const LV2_Atom_Event& event)
+                          {
+                              if (!isParameterMessage (event.body))
+                                  return copy (event);
+                              notePluginChange (event.body);
+                              return true;
+                          });
         }
         lv2_atom_forge_pop (&forge, &sequence);
     }
 
     LV2_Handle inner;
-    const LV2_URID atomSequence, atomObject, atomBlank, patchSet, patchProperty, patchValue;
+    const LV2_URID atomSequence, atomObject, atomBlank, atomUrid, atomFloat, patchSet, patchProperty, patchValue;
     std::array<LV2_URID, params::count> parameterUrids{};
     LV2_Atom_Forge forge{};
 
@@ -234,6 +290,29 @@ private:
     std::array<const float*, params::count> parameterPorts{};
     std::array<float, params::count> forwarded{};
     bool forwardAll = true;
+
+    std::array<std::atomic<float>, params::count> pluginValues{};
+    std::array<std::atomic<bool>, params::count> pluginChanged{};
+
+    // The last values the UI wrote to a port. Written by the UI thread, read by the audio thread.
+    struct RecentValues
+    {
+        RecentValues() noexcept
+        {
+            for (auto& v : values)
+                v.store (std::numeric_limits<float>::quiet_NaN(), std::memory_order_relaxed);
+        }
+        bool holds (float value) const noexcept
+        {
+            for (const auto& v : values)
+                if (sameBits (v.load (std::memory_order_relaxed), value))
+                    return true;
+            return false;
+        }
+        std::array<std::atomic<float>, 16> values;
+        std::atomic<uint32_t> next{0};
+    };
+    std::array<RecentValues, params::count> uiWritten;
 };
 
 Instance* asInstance (LV2_Handle handle)
@@ -296,25 +375,129 @@ const LV2_Descriptor descriptor{JucePlugin_LV2URI,
                                 [] (LV2_Handle h) { delete asInstance (h); },
                                 extensionData};
 
-// JUCE's editor reaches the plug-in through instance-access: it is handed JUCE's instance.
+// The UI: JUCE's editor, which reaches the plug-in through instance-access (it is handed JUCE's
+// instance), and a port write to the host for every value the plug-in changed itself, so that the
+// host's controls follow the editor. Every function of JUCE's UI that takes the UI handle is passed
+// on with JUCE's.
+struct Ui
+{
+    const LV2UI_Descriptor* juce;
+    LV2UI_Handle inner;
+    Instance* plugin;
+    LV2UI_Write_Function write;
+    LV2UI_Controller controller;
+
+    void writePluginChanges()
+    {
+        if (plugin == nullptr || write == nullptr)
+            return;
+        for (size_t i = 0; i < params::count; ++i)
+        {
+            float value = 0.0f;
+            if (plugin->takePluginChange (i, value))
+                write (controller, firstParameterPort + static_cast<uint32_t> (i), sizeof (float), 0, &value);
+        }
+    }
+};
+
+Ui* asUi (LV2UI_Handle handle)
+{
+    return static_cast<Ui*> (handle);
+}
+
+template <typename T> const T* juceUiExtension (const char* uri)
+{
+    return static_cast<const T*> (quillonJuceLv2UiDescriptor (0)->extension_data (uri));
+}
+
 LV2UI_Handle instantiateUi (const LV2UI_Descriptor*, const char* pluginUri, const char* bundlePath,
                             LV2UI_Write_Function write, LV2UI_Controller controller, LV2UI_Widget* widget,
                             const LV2_Feature* const* features)
 {
     std::vector<LV2_Feature> copies;
     std::vector<const LV2_Feature*> list;
+    Instance* plugin = nullptr;
     for (auto* const* f = features; f != nullptr && *f != nullptr; ++f)
         copies.push_back (**f);
     for (auto& f : copies)
     {
         if (std::strcmp (f.URI, LV2_INSTANCE_ACCESS_URI) == 0 && f.data != nullptr)
-            f.data = asInstance (f.data)->juceInstance();
+        {
+            plugin = asInstance (f.data);
+            f.data = plugin->juceInstance();
+        }
         list.push_back (&f);
     }
     list.push_back (nullptr);
 
     const auto* juceUi = quillonJuceLv2UiDescriptor (0);
-    return juceUi->instantiate (juceUi, pluginUri, bundlePath, write, controller, widget, list.data());
+    LV2UI_Handle inner = juceUi->instantiate (juceUi, pluginUri, bundlePath, write, controller, widget, list.data());
+    if (inner == nullptr)
+        return nullptr;
+    auto* ui = new (std::nothrow) Ui{juceUi, inner, plugin, write, controller};
+    if (ui == nullptr)
+        juceUi->cleanup (inner);
+    return ui;
+}
+
+void cleanupUi (LV2UI_Handle handle)
+{
+    auto* ui = asUi (handle);
+    ui->juce->cleanup (ui->inner);
+    delete ui;
+}
+
+void portEvent (LV2UI_Handle handle, uint32_t port, uint32_t size, uint32_t format, const void* buffer)
+{
+    auto* ui = asUi (handle);
+    if (ui->juce->port_event != nullptr)
+        ui->juce->port_event (ui->inner, port, size, format, buffer);
+}
+
+int idle (LV2UI_Handle handle)
+{
+    auto* ui = asUi (handle);
+    const auto* juceIdle = juceUiExtension<LV2UI_Idle_Interface> (LV2_UI__idleInterface);
+    const int result = juceIdle != nullptr ? juceIdle->idle (ui->inner) : 0;
+    ui->writePluginChanges();
+    return result;
+}
+
+int resize (LV2UI_Feature_Handle handle, int width, int height)
+{
+    const auto* juceResize = juceUiExtension<LV2UI_Resize> (LV2_UI__resize);
+    return juceResize != nullptr ? juceResize->ui_resize (asUi (handle)->inner, width, height) : 1;
+}
+
+uint32_t getOptions (LV2_Handle handle, LV2_Options_Option* options)
+{
+    const auto* juceOptions = juceUiExtension<LV2_Options_Interface> (LV2_OPTIONS__interface);
+    return juceOptions != nullptr ? juceOptions->get (asUi (handle)->inner, options)
+                                  : static_cast<uint32_t> (LV2_OPTIONS_ERR_UNKNOWN);
+}
+
+uint32_t setOptions (LV2_Handle handle, const LV2_Options_Option* options)
+{
+    const auto* juceOptions = juceUiExtension<LV2_Options_Interface> (LV2_OPTIONS__interface);
+    return juceOptions != nullptr ? juceOptions->set (asUi (handle)->inner, options)
+                                  : static_cast<uint32_t> (LV2_OPTIONS_ERR_UNKNOWN);
+}
+
+const void* uiExtensionData (const char* uri)
+{
+    static const LV2UI_Idle_Interface idleInterface{idle};
+    static const LV2UI_Resize resizeInterface{nullptr, resize};
+    static const LV2_Options_Interface optionsInterface{getOptions, setOptions};
+    const void* juce = quillonJuceLv2UiDescriptor (0)->extension_data (uri);
+    if (juce == nullptr)
+        return nullptr;
+    if (std::strcmp (uri, LV2_UI__idleInterface) == 0)
+        return &idleInterface;
+    if (std::strcmp (uri, LV2_UI__resize) == 0)
+        return &resizeInterface;
+    if (std::strcmp (uri, LV2_OPTIONS__interface) == 0)
+        return &optionsInterface;
+    return juce; // data that takes no handle (ui:noUserResize)
 }
 } // namespace
 
@@ -328,7 +511,6 @@ LV2_SYMBOL_EXPORT const LV2UI_Descriptor* lv2ui_descriptor (uint32_t index)
     const auto* juceUi = quillonJuceLv2UiDescriptor (index);
     if (juceUi == nullptr)
         return nullptr;
-    static const LV2UI_Descriptor ui{juceUi->URI, instantiateUi, juceUi->cleanup, juceUi->port_event,
-                                     juceUi->extension_data};
+    static const LV2UI_Descriptor ui{juceUi->URI, instantiateUi, cleanupUi, portEvent, uiExtensionData};
     return &ui;
 }
