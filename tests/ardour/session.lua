@@ -140,21 +140,23 @@ if step == "create" then
 	end
 	t:add_processor_by_index (clicks, 0, nil, true)
 
+	-- The values are set before the plug-in joins the track, so that it runs with them from its
+	-- first block, as it does after the re-opening: the delay's glide then takes the same path
+	-- in both and the two exports can be compared sample for sample.
 	local proc = ARDOUR.LuaAPI.new_plugin (Session, "Quillon", plugin_types[format], "")
 	if proc:isnil () then
 		fail ("Ardour cannot find Quillon as " .. format)
 	end
-	t:add_processor_by_index (proc, 1, nil, true)
-	proc = quillon (t)
 	local found = parameters (proc)
 	report_values ("fresh", proc, found)
-
 	for name, value in settings:gmatch ("(%w+)=([%d.]+)") do
 		if not ARDOUR.LuaAPI.set_processor_param (proc, found[name], tonumber (value)) then
 			fail ("Ardour refused " .. name)
 		end
 	end
-	report_values ("set", proc, found)
+	t:add_processor_by_index (proc, 1, nil, true)
+	proc = quillon (t)
+	report_values ("set", proc, parameters (proc))
 
 	-- A new track's outputs are connected in the background.
 	wait_for ("the track's outputs", function ()
