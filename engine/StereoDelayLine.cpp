@@ -473,6 +473,19 @@ struct StereoLoop
 
 namespace
 {
+StereoLoop loadLoop (StereoDelayLine& d) noexcept
+{
+    return { d.bufferLeft.data(),
+             d.bufferRight.data(),
+             d.bufferLength,
+             d.writeIndex,
+             d.readIndex,
+             lanes (d.feedbackLeft, d.feedbackRight),
+             lanes (d.highPassLeft.previousInput, d.highPassRight.previousInput),
+             lanes (d.highPassLeft.previousOutput, d.highPassRight.previousOutput),
+             lanes (d.lowPassLeft.state, d.lowPassRight.state) };
+}
+
 void storeLoop (StereoDelayLine& d, const StereoLoop& loop) noexcept
 {
     alignas (16) float v[4][4];
@@ -582,15 +595,7 @@ inline void group (const LaneConstants& k, const SampleSettings& s, const GroupS
 void StereoDelayLine::stereoAtRestBlock (const float* const inputs[2], float* const outputs[2], int n) noexcept
 {
     const LaneConstants k;
-    StereoLoop loop { bufferLeft.data(),
-                      bufferRight.data(),
-                      bufferLength,
-                      writeIndex,
-                      readIndex,
-                      lanes (feedbackLeft, feedbackRight),
-                      lanes (highPassLeft.previousInput, highPassRight.previousInput),
-                      lanes (highPassLeft.previousOutput, highPassRight.previousOutput),
-                      lanes (lowPassLeft.state, lowPassRight.state) };
+    StereoLoop loop = loadLoop (*this);
 
     const int whole = static_cast<int> (currentDelay);
     const float frac = currentDelay - static_cast<float> (whole);
@@ -869,15 +874,7 @@ void StereoDelayLine::stereoGlideBlock (const Targets& t, const float* const inp
                                         int n) noexcept
 {
     const LaneConstants k;
-    StereoLoop loop { bufferLeft.data(),
-                      bufferRight.data(),
-                      bufferLength,
-                      writeIndex,
-                      readIndex,
-                      lanes (feedbackLeft, feedbackRight),
-                      lanes (highPassLeft.previousInput, highPassRight.previousInput),
-                      lanes (highPassLeft.previousOutput, highPassRight.previousOutput),
-                      lanes (lowPassLeft.state, lowPassRight.state) };
+    StereoLoop loop = loadLoop (*this);
 
     const float lowest = static_cast<float> (minDelay);
     const float highest = static_cast<float> (maxDelay);
