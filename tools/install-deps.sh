@@ -28,6 +28,8 @@ packages=(
     clang libclang-rt-dev libclang-rt-19-dev
     # a real DAW for the host test (ardour7-lua, headless, with its plug-in scanners)
     ardour
+    # the backtrace of a crash in the DAW test, to tell Ardour's own faults from a plug-in's
+    gdb
     # artwork
     fonts-roboto-unhinted
 )

@@ -17,10 +17,12 @@
 # Ardour's configuration and caches live in the test's folder. Headless Ardour reads VST2 and VST3
 # plug-ins only from its scan cache, so its scanners run first. Each Ardour run exports once, as its
 # last action (session.lua): Ardour 7.3 corrupts its heap in an export now and then, also with no
-# plug-in loaded, and aborts (status 134), mostly while closing, sometimes before the step's last
-# result is written. An abort after a step has written all its results is reported and tolerated;
-# an abort before that runs the step again (twice at most); a crash of any other kind (a plug-in
-# fault is a segmentation fault, status 139) or a third abort fails the test.
+# plug-in loaded, and then aborts (status 134) or crashes (status 139), mostly while it frees its
+# exporter as the session closes, sometimes earlier. Each run may leave a core file, and gdb reads
+# the crashed thread's backtrace from it: a crash with a frame in Quillon's module fails the test at
+# once; any other crash after the step has written all its results is reported and tolerated, and
+# one before that runs the step again (twice at most). Without a core file to read, only an abort
+# (134) counts as Ardour's own.
 set -euo pipefail
 
 format=$1
@@ -66,25 +68,60 @@ rate=48000
 results="$work/results.txt"
 : >"$results"
 
-# Runs one step; a step that Ardour aborts (status 134) before it has written all its results is run
-# again, twice at most (the create step from scratch). Any other failure fails at once.
+# The crashed thread's backtrace from the core file that a run left in its folder, if any.
+crash_backtrace()
+{
+    local core
+    core=$(find "$1" -maxdepth 1 -name 'core*' -type f -print -quit)
+    [[ -n "$core" ]] && command -v gdb >/dev/null || return 1
+    gdb -q -batch -ex bt /usr/lib/ardour7/luasession "$core" 2>/dev/null | grep '^#' || true
+}
+
+# Runs one step; a run that Ardour's own fault ends (see above) before the step has written all its
+# results is run again, twice at most (the create step from scratch). Any other failure fails at once.
 run_step()
 {
-    local step=$1 attempt status
+    local step=$1 attempt status rundir backtrace ardours_own
     for attempt in 1 2 3; do
         echo "== Ardour: $step ($format), attempt $attempt"
         [[ $step == create ]] && rm -rf "$work/session"
+        rundir="$work/run-$step-$attempt"
+        mkdir -p "$rundir"
         status=0
-        QUILLON_STEP=$step QUILLON_FORMAT=$format QUILLON_WORK=$work QUILLON_SETTINGS=$settings \
-            ardour7-lua "$here/session.lua" >"$work/$step.log" 2>&1 || status=$?
-        if grep -qx "done $step" "$results"; then
-            ((status == 0)) || echo "Ardour aborted (status $status) after the $step step had written all its results; tolerated"
-            ((status == 0 || status == 134)) && return 0
+        (
+            cd "$rundir"
+            ulimit -c unlimited
+            QUILLON_STEP=$step QUILLON_FORMAT=$format QUILLON_WORK=$work QUILLON_SETTINGS=$settings \
+                exec ardour7-lua "$here/session.lua"
+        ) >"$work/$step.log" 2>&1 || status=$?
+        ardours_own=0
+        if ((status != 0)); then
+            if backtrace=$(crash_backtrace "$rundir"); then
+                echo "Ardour ended with status $status; the crashed thread's backtrace:"
+                head -n 12 <<<"$backtrace"
+                if grep -q 'Quillon' <<<"$backtrace"; then
+                    echo "the crash is in Quillon's module"
+                elif ((status == 134 || status == 139)); then
+                    ardours_own=1
+                fi
+            elif ((status == 134)); then
+                ardours_own=1
+            fi
         fi
-        if ((status != 134)); then
+        rm -rf "$rundir"
+        if grep -qx "done $step" "$results"; then
+            if ((status == 0)); then
+                return 0
+            fi
+            if ((ardours_own)); then
+                echo "Ardour crashed (status $status) after the $step step had written all its results; tolerated"
+                return 0
+            fi
+        fi
+        if ((!ardours_own)); then
             break
         fi
-        echo "Ardour aborted (status 134) during the $step step:"
+        echo "Ardour crashed (status $status) during the $step step:"
         tail -n 5 "$work/$step.log"
     done
     echo "Ardour failed in the $step step (status $status):"
