@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include <emmintrin.h>
 
@@ -17,7 +18,6 @@ using quillon::filterdetail::smoothCoefficient;
 namespace
 {
 constexpr float signalLimit = 2.0f;
-constexpr int chunkSize = 64;
 
 struct MixGains
 {
@@ -651,105 +651,235 @@ void StereoDelayLine::stereoAtRestBlock (const float* const inputs[2], float* co
 
 namespace
 {
-// The smoothed values of one chunk, sample by sample.
-struct GlideRun
+#if defined(__GNUC__)
+#define QUILLON_ALWAYS_INLINE inline __attribute__ ((always_inline))
+#define QUILLON_NOINLINE __attribute__ ((noinline))
+#else
+#define QUILLON_ALWAYS_INLINE inline
+#define QUILLON_NOINLINE
+#endif
+
+// The smoothing recurrences of the gliding path, stepped side by side, two to a register:
+//   settings [cross, gain] and [delay, mix]: value * keep + target * take in double, stored as float;
+//   tone [high-pass L, high-pass R] and [low-pass L, low-pass R]: value + (target - value) * 0.005 in
+//   double, stored as float (the filter pairs' layout).
+// Each lane does exactly the scalar operations of the per-sample order, and a register holds just
+// the lanes one double register converts, so no shuffle sits in the serial chains. A lane whose value
+// equals its target steps with weights that give it back unchanged (keep 1 and share -0, or rate
+// -0), so resting and moving lanes share one formula and no selection sits in the chains either. A
+// moving lane reaching its threshold is copied to its target instead: the fast steps only check that
+// no moving lane did so in the group, and a group in which one did is stepped again exactly.
+struct Smoothed
 {
-    alignas (16) float cross[chunkSize];
-    alignas (16) float gain[chunkSize];
-    alignas (16) float delay[chunkSize];
-    alignas (16) float mix[chunkSize];
-    alignas (16) float highPass[2][chunkSize];
-    alignas (16) float lowPass[2][chunkSize];
-    alignas (16) float frac[chunkSize];
-    alignas (16) float dry[chunkSize];
-    alignas (16) float wet[chunkSize];
-    alignas (16) int whole[chunkSize];
+    __m128 settingsLow, settingsHigh, toneLow, toneHigh; // two lanes each (the upper two unused)
 };
 
-// The smoothing recurrences are serial but cheap, so a chunk of each is stepped ahead into arrays in
-// one loop where they overlap; the groups then load them four samples at a time. When both
-// channels' tone coefficients and targets are equal, their sequences are equal and the right ones
-// are not stepped. Between
-// limits that hold both the current delay and its target, a step stays inside the limits (it is a
-// weighted mean of the two, rounded to the nearer float), so the clamp can be left out.
-struct Chains
+struct SmootherWeights
 {
-    Glide cross, gain, delay, mix;
-    CoefficientGlide highPass[2], lowPass[2];
-    float lowest, highest;
+    __m128 settingsTarget, settingsThreshold, toneTarget, toneThreshold; // four lanes
+    __m128 toneTargetLow, toneTargetHigh;
+    __m128d keepLow, keepHigh, shareLow, shareHigh, rateLow, rateHigh; // in use
+    __m128d fullKeepLow, fullKeepHigh, fullShareLow, fullShareHigh, fullRate;
+    __m128 delayLowest, delayHighest; // the delay limits in its lane of [delay, mix]; infinities elsewhere
+    int movingSettings, movingTone;   // lane bits of the four-lane order whose values differ from their targets
 };
 
-template <bool sameTone, bool clampDelay>
-inline void stepRange (GlideRun& run, Chains& chains, int from, int to) noexcept
+QUILLON_ALWAYS_INLINE __m128 magnitude (__m128 v) noexcept
 {
-    Chains c = chains;
-    for (int k = from; k < to; ++k)
-    {
-        run.cross[k] = c.cross.step();
-        run.gain[k] = c.gain.step();
-        if constexpr (clampDelay)
-            c.delay.value = std::clamp (c.delay.step(), c.lowest, c.highest);
-        else
-            c.delay.step();
-        run.delay[k] = c.delay.value;
-        run.mix[k] = c.mix.step();
-        run.highPass[0][k] = c.highPass[0].step();
-        run.lowPass[0][k] = c.lowPass[0].step();
-        if constexpr (!sameTone)
-        {
-            run.highPass[1][k] = c.highPass[1].step();
-            run.lowPass[1][k] = c.lowPass[1].step();
-        }
-    }
-    if constexpr (sameTone)
-    {
-        c.highPass[1].value = c.highPass[0].value;
-        c.lowPass[1].value = c.lowPass[0].value;
-    }
-    chains = c;
+    return _mm_and_ps (v, _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff)));
 }
 
-// The parts of each sample's settings that do not depend on the previous sample, side by side.
-// Returns whether every whole delay of the chunk lies within [shortest, longest].
-bool deriveSettings (GlideRun& run, int m, int shortest, int longest) noexcept
+QUILLON_ALWAYS_INLINE __m128 settingsOf (const Smoothed& v) noexcept
 {
-    bool within = true;
-    for (int k = 0; k < m; ++k)
-    {
-        const int whole = static_cast<int> (run.delay[k]);
-        run.whole[k] = whole;
-        run.frac[k] = run.delay[k] - static_cast<float> (whole);
-        within &= whole >= shortest && whole <= longest;
-    }
-    // Both gains of the mix law are computed, then selected, so that the loop vectorises.
-    for (int k = 0; k < m; ++k)
-    {
-        const float mx = run.mix[k];
-        const float fall = 2.0f * (1.0f - mx);
-        const float rise = 2.0f * mx;
-        run.dry[k] = mx <= 0.5f ? 1.0f : fall;
-        run.wet[k] = mx <= 0.5f ? rise : 1.0f;
-    }
-    return within;
+    return _mm_movelh_ps (v.settingsLow, v.settingsHigh);
 }
-} // namespace
 
-namespace
+QUILLON_ALWAYS_INLINE __m128 toneOf (const Smoothed& v) noexcept
 {
+    return _mm_movelh_ps (v.toneLow, v.toneHigh);
+}
+
+// Lane bits of a and b whose bits differ.
+inline int differing (__m128 a, __m128 b) noexcept
+{
+    return _mm_movemask_ps (_mm_castsi128_ps (_mm_cmpeq_epi32 (_mm_castps_si128 (a), _mm_castps_si128 (b)))) ^ 15;
+}
+
+// Whether each moving lane is still beyond its threshold, the per-sample order's condition for
+// taking a step.
+QUILLON_ALWAYS_INLINE bool movingLanesBeyond (const SmootherWeights& z, const Smoothed& v) noexcept
+{
+    const int s =
+        _mm_movemask_ps (_mm_cmpgt_ps (magnitude (_mm_sub_ps (settingsOf (v), z.settingsTarget)), z.settingsThreshold));
+    const int c = _mm_movemask_ps (_mm_cmpgt_ps (magnitude (_mm_sub_ps (z.toneTarget, toneOf (v))), z.toneThreshold));
+    return (s & z.movingSettings) == z.movingSettings && (c & z.movingTone) == z.movingTone;
+}
+
+// std::clamp (delay, lowest, highest) on the delay lane, with std::clamp's comparisons.
+template <bool clampDelay>
+QUILLON_ALWAYS_INLINE __m128 limitDelay (const SmootherWeights& z, __m128 delayAndMix) noexcept
+{
+    if constexpr (clampDelay)
+        return _mm_min_ps (z.delayHighest, _mm_max_ps (z.delayLowest, delayAndMix));
+    else
+        return delayAndMix;
+}
+
+QUILLON_ALWAYS_INLINE __m128 settingsFormula (__m128 v, __m128d keep, __m128d share) noexcept
+{
+    return _mm_cvtpd_ps (_mm_add_pd (_mm_mul_pd (_mm_cvtps_pd (v), keep), share));
+}
+
+QUILLON_ALWAYS_INLINE __m128 toneFormula (__m128 v, __m128 difference, __m128d rate) noexcept
+{
+    return _mm_cvtpd_ps (_mm_add_pd (_mm_cvtps_pd (v), _mm_mul_pd (_mm_cvtps_pd (difference), rate)));
+}
+
+// One step with the weights in use.
+template <bool clampDelay> QUILLON_ALWAYS_INLINE void step (const SmootherWeights& z, Smoothed& v) noexcept
+{
+    v.settingsLow = settingsFormula (v.settingsLow, z.keepLow, z.shareLow);
+    v.settingsHigh = limitDelay<clampDelay> (z, settingsFormula (v.settingsHigh, z.keepHigh, z.shareHigh));
+    v.toneLow = toneFormula (v.toneLow, _mm_sub_ps (z.toneTargetLow, v.toneLow), z.rateLow);
+    v.toneHigh = toneFormula (v.toneHigh, _mm_sub_ps (z.toneTargetHigh, v.toneHigh), z.rateHigh);
+}
+
+// Resting lanes (value equal to target) get the weights that keep them unchanged.
+void chooseWeights (SmootherWeights& z, const Smoothed& v) noexcept
+{
+    z.movingSettings = differing (settingsOf (v), z.settingsTarget);
+    z.movingTone = differing (toneOf (v), z.toneTarget);
+    const __m128d one = _mm_set1_pd (1.0);
+    const __m128d negativeZero = _mm_set1_pd (-0.0);
+    auto pick = [] (int bits, int lane, __m128d moving, __m128d resting)
+    {
+        const __m128d low = (bits >> lane) & 1 ? moving : resting;
+        const __m128d high = (bits >> (lane + 1)) & 1 ? moving : resting;
+        return _mm_move_sd (high, low);
+    };
+    z.keepLow = pick (z.movingSettings, 0, z.fullKeepLow, one);
+    z.keepHigh = pick (z.movingSettings, 2, z.fullKeepHigh, one);
+    z.shareLow = pick (z.movingSettings, 0, z.fullShareLow, negativeZero);
+    z.shareHigh = pick (z.movingSettings, 2, z.fullShareHigh, negativeZero);
+    z.rateLow = pick (z.movingTone, 0, z.fullRate, negativeZero);
+    z.rateHigh = pick (z.movingTone, 2, z.fullRate, negativeZero);
+}
+
+// One step exactly as the per-sample order: each lane beyond its threshold takes the step, the
+// others become their targets.
+template <bool clampDelay> void exactStep (SmootherWeights& z, Smoothed& v) noexcept
+{
+    const __m128 settings = settingsOf (v);
+    const __m128 beyondS = _mm_cmpgt_ps (magnitude (_mm_sub_ps (settings, z.settingsTarget)), z.settingsThreshold);
+    const __m128 steppedS = _mm_movelh_ps (settingsFormula (v.settingsLow, z.fullKeepLow, z.fullShareLow),
+                                           settingsFormula (v.settingsHigh, z.fullKeepHigh, z.fullShareHigh));
+    const __m128 s = select (beyondS, steppedS, z.settingsTarget);
+    v.settingsLow = s;
+    v.settingsHigh = limitDelay<clampDelay> (z, _mm_movehl_ps (s, s));
+
+    const __m128 tone = toneOf (v);
+    const __m128 difference = _mm_sub_ps (z.toneTarget, tone);
+    const __m128 beyondC = _mm_cmpgt_ps (magnitude (difference), z.toneThreshold);
+    const __m128 steppedC =
+        _mm_movelh_ps (toneFormula (tone, difference, z.fullRate),
+                       toneFormula (_mm_movehl_ps (tone, tone), _mm_movehl_ps (difference, difference), z.fullRate));
+    const __m128 c = select (beyondC, steppedC, z.toneTarget);
+    v.toneLow = c;
+    v.toneHigh = _mm_movehl_ps (c, c);
+
+    if (differing (settingsOf (v), z.settingsTarget) != z.movingSettings ||
+        differing (toneOf (v), z.toneTarget) != z.movingTone)
+        chooseWeights (z, v);
+}
+
+// The smoothed values of four samples, sample by sample.
+struct GlideSteps
+{
+    Smoothed v0, v1, v2, v3;
+};
+
+// Copies a step's values to memory and keeps the originals in registers: the next step must not
+// wait for a store and a reload of its input. (The empty asm tells GCC the register values changed
+// after the copy, so it cannot read them back from it.)
+QUILLON_ALWAYS_INLINE void keep (Smoothed& copy, Smoothed& v) noexcept
+{
+    _mm_store_ps (reinterpret_cast<float*> (&copy.settingsLow), v.settingsLow);
+    _mm_store_ps (reinterpret_cast<float*> (&copy.settingsHigh), v.settingsHigh);
+    _mm_store_ps (reinterpret_cast<float*> (&copy.toneLow), v.toneLow);
+    _mm_store_ps (reinterpret_cast<float*> (&copy.toneHigh), v.toneHigh);
+#if defined(__GNUC__)
+    __asm__("" : "+x"(v.settingsLow), "+x"(v.settingsHigh), "+x"(v.toneLow), "+x"(v.toneHigh));
+#endif
+}
+
+// A moving value reached its threshold in the group: step the group again exactly.
+template <bool clampDelay> QUILLON_NOINLINE void exactSteps (SmootherWeights& z, Smoothed& v, GlideSteps& g) noexcept
+{
+    exactStep<clampDelay> (z, v);
+    g.v0 = v;
+    exactStep<clampDelay> (z, v);
+    g.v1 = v;
+    exactStep<clampDelay> (z, v);
+    g.v2 = v;
+    exactStep<clampDelay> (z, v);
+    g.v3 = v;
+}
+
+// One sample the plain way (a position wraps, or the delay is too short or too long for groups).
+template <bool clampDelay>
+QUILLON_NOINLINE void glideSample (const LaneConstants& k, SmootherWeights& z, Smoothed& v, StereoLoop& loop,
+                                   const float* inL, const float* inR, float* outL, float* outR) noexcept
+{
+    exactStep<clampDelay> (z, v);
+    alignas (16) float s[4];
+    _mm_store_ps (s, settingsOf (v));
+    const int whole = static_cast<int> (s[2]);
+    const float frac = s[2] - static_cast<float> (whole);
+    const MixGains g = mixGains (s[3]);
+    const __m128 x = _mm_set1_ps (s[0]);
+    const __m128 f = _mm_set1_ps (frac);
+    const SampleSettings settings{x,
+                                  _mm_sub_ps (k.one, x),
+                                  _mm_set1_ps (s[1]),
+                                  f,
+                                  _mm_sub_ps (k.one, f),
+                                  _mm_set1_ps (g.dry),
+                                  _mm_set1_ps (g.wet),
+                                  v.toneLow,
+                                  v.toneHigh,
+                                  _mm_sub_ps (k.one, v.toneHigh),
+                                  whole};
+    loop.sample (k, settings, inL, inR, outL, outR);
+}
+
 // Four gliding samples, as the groups at rest, with each sample's own settings and read position.
-inline void glideGroup (const LaneConstants& k, const GlideRun& run, int j, int right, StereoLoop& loop, int w,
-                        const float* inL, const float* inR, float* outL, float* outR) noexcept
+QUILLON_ALWAYS_INLINE void glideGroup (const LaneConstants& k, const GlideSteps& g, StereoLoop& loop, int w,
+                                       const float* inL, const float* inR, float* outL, float* outR) noexcept
 {
+    // Sample by sample to setting by setting.
+    const __m128 xg01 = _mm_unpacklo_ps (g.v0.settingsLow, g.v1.settingsLow);
+    const __m128 xg23 = _mm_unpacklo_ps (g.v2.settingsLow, g.v3.settingsLow);
+    const __m128 dm01 = _mm_unpacklo_ps (g.v0.settingsHigh, g.v1.settingsHigh);
+    const __m128 dm23 = _mm_unpacklo_ps (g.v2.settingsHigh, g.v3.settingsHigh);
+    const __m128 cross = _mm_movelh_ps (xg01, xg23);
+    const __m128 gain = _mm_movehl_ps (xg23, xg01);
+    const __m128 delay = _mm_movelh_ps (dm01, dm23);
+    const __m128 mix = _mm_movehl_ps (dm23, dm01);
+
+    // The whole delays are at least 4 here, so truncation is the floor.
+    const __m128i whole = _mm_cvttps_epi32 (delay);
+    const __m128 frac = _mm_sub_ps (delay, _mm_cvtepi32_ps (whole));
+    const __m128 notFrac = _mm_sub_ps (k.one, frac);
+
     const int length = loop.length;
     const float* const left = loop.left;
     const float* const rightBuffer = loop.right;
-    const int* const whole = run.whole + j;
-    const __m128 frac = _mm_loadu_ps (run.frac + j);
-    const __m128 notFrac = _mm_sub_ps (k.one, frac);
     __m128 atL, beforeL, atR, beforeR;
-    int r = w - whole[0];
+    int r = w - _mm_cvtsi128_si32 (whole);
     r += r < 0 ? length : 0;
-    if (whole[1] == whole[0] && whole[2] == whole[0] && whole[3] == whole[0] && r >= 1 && r + 3 < length)
+    const bool oneWhole =
+        _mm_movemask_ps (_mm_castsi128_ps (_mm_cmpeq_epi32 (whole, _mm_shuffle_epi32 (whole, 0)))) == 15;
+    if (oneWhole && r >= 1 && r + 3 < length)
     {
         // One whole delay for the group: the read positions follow each other.
         atL = _mm_loadu_ps (left + r);
@@ -760,10 +890,12 @@ inline void glideGroup (const LaneConstants& k, const GlideRun& run, int j, int 
     }
     else
     {
+        alignas (16) int wholes[4];
+        _mm_store_si128 (reinterpret_cast<__m128i*> (wholes), whole);
         int at[4], before[4];
         for (int q = 0; q < 4; ++q)
         {
-            int p = w + q - whole[q];
+            int p = w + q - wholes[q];
             p += p < 0 ? length : 0;
             at[q] = p;
             before[q] = p == 0 ? length - 1 : p - 1;
@@ -779,28 +911,18 @@ inline void glideGroup (const LaneConstants& k, const GlideRun& run, int j, int 
     const __m128 echoR = _mm_add_ps (_mm_mul_ps (notFrac, atR), _mm_mul_ps (frac, beforeR));
     const Pairs echo = toPairs (echoL, echoR);
 
-    const __m128 highPassL = _mm_loadu_ps (run.highPass[0] + j);
-    const __m128 highPassR = _mm_loadu_ps (run.highPass[right] + j);
-    const __m128 lowPassL = _mm_loadu_ps (run.lowPass[0] + j);
-    const __m128 lowPassR = _mm_loadu_ps (run.lowPass[right] + j);
-    const Pairs hp = toPairs (highPassL, highPassR);
-    const Pairs lp = toPairs (lowPassL, lowPassR);
-    const Pairs notLp = toPairs (_mm_sub_ps (k.one, lowPassL), _mm_sub_ps (k.one, lowPassR));
-
     const __m128 last = loop.feedback;
-    const __m128 f0 = filterPair (k, loop, echo.p0, hp.p0, lp.p0, notLp.p0);
-    const __m128 f1 = filterPair (k, loop, echo.p1, hp.p1, lp.p1, notLp.p1);
-    const __m128 f2 = filterPair (k, loop, echo.p2, hp.p2, lp.p2, notLp.p2);
-    const __m128 f3 = filterPair (k, loop, echo.p3, hp.p3, lp.p3, notLp.p3);
+    const __m128 f0 = filterPair (k, loop, echo.p0, g.v0.toneLow, g.v0.toneHigh, _mm_sub_ps (k.one, g.v0.toneHigh));
+    const __m128 f1 = filterPair (k, loop, echo.p1, g.v1.toneLow, g.v1.toneHigh, _mm_sub_ps (k.one, g.v1.toneHigh));
+    const __m128 f2 = filterPair (k, loop, echo.p2, g.v2.toneLow, g.v2.toneHigh, _mm_sub_ps (k.one, g.v2.toneHigh));
+    const __m128 f3 = filterPair (k, loop, echo.p3, g.v3.toneLow, g.v3.toneHigh, _mm_sub_ps (k.one, g.v3.toneHigh));
     loop.feedback = f3;
 
     __m128 fbL, fbR, previousL, previousR;
     fromPairs (f0, f1, f2, f3, fbL, fbR);
     fromPairs (last, f0, f1, f2, previousL, previousR);
 
-    const __m128 cross = _mm_loadu_ps (run.cross + j);
     const __m128 notCross = _mm_sub_ps (k.one, cross);
-    const __m128 gain = _mm_loadu_ps (run.gain + j);
     const __m128 inLeft = _mm_loadu_ps (inL);
     const __m128 inRight = _mm_loadu_ps (inR);
     const __m128 ownL = _mm_add_ps (previousL, inLeft);
@@ -810,106 +932,145 @@ inline void glideGroup (const LaneConstants& k, const GlideRun& run, int j, int 
     _mm_storeu_ps (loop.right + w,
                    _mm_mul_ps (k.limit (_mm_add_ps (_mm_mul_ps (ownR, notCross), _mm_mul_ps (ownL, cross))), gain));
 
-    const __m128 dry = _mm_loadu_ps (run.dry + j);
-    const __m128 wet = _mm_loadu_ps (run.wet + j);
+    // The mix law, both sides computed and selected: mix <= 0.5 ? (1, 2 mix) : (2 (1 - mix), 1).
+    const __m128 lower = _mm_cmple_ps (mix, _mm_set1_ps (0.5f));
+    const __m128 two = _mm_set1_ps (2.0f);
+    const __m128 dry = select (lower, k.one, _mm_mul_ps (two, _mm_sub_ps (k.one, mix)));
+    const __m128 wet = select (lower, _mm_mul_ps (two, mix), k.one);
     _mm_storeu_ps (outL, k.limit (_mm_add_ps (_mm_mul_ps (dry, inLeft), _mm_mul_ps (wet, fbL))));
     _mm_storeu_ps (outR, k.limit (_mm_add_ps (_mm_mul_ps (dry, inRight), _mm_mul_ps (wet, fbR))));
 }
-} // namespace
 
-namespace
+// The block's loop. The smoothed values and the loop state live in locals (registers); the rare
+// paths get copies, so that nothing here has its address taken.
+template <bool clampDelay>
+void glideBlock (const LaneConstants& k, SmootherWeights& weights, Smoothed& smoothedIo, StereoLoop& loopIo,
+                 bool groupsFit, const float* const inputs[2], float* const outputs[2], int n) noexcept
 {
-template <bool sameTone, bool clampDelay>
-void glideChunks (const LaneConstants& k, Chains& chains, StereoLoop& loop, const float* const inputs[2],
-                  float* const outputs[2], int n) noexcept
-{
-    const int right = sameTone ? 0 : 1;
+    Smoothed v = smoothedIo;
+    StereoLoop loop = loopIo;
     const int length = loop.length;
-    GlideRun run;
-    for (int i = 0; i < n; i += chunkSize)
+    const float* inL = inputs[0];
+    const float* inR = inputs[1];
+    float* outL = outputs[0];
+    float* outR = outputs[1];
+    int i = 0;
+    while (i < n)
     {
-        const int m = std::min (n - i, chunkSize);
-        stepRange<sameTone, clampDelay> (run, chains, 0, m);
-        const bool groupsFit = deriveSettings (run, m, 4, length - 5);
-
-        const float* inL = inputs[0] + i;
-        const float* inR = inputs[1] + i;
-        float* outL = outputs[0] + i;
-        float* outR = outputs[1] + i;
-        int j = 0;
-        while (j < m)
+        const int w = loop.w + 1 == length ? 0 : loop.w + 1;
+        if (groupsFit && i + 4 <= n && w + 4 <= length)
         {
-            const int w = loop.w + 1 == length ? 0 : loop.w + 1;
-            if (groupsFit && j + 4 <= m && w + 4 <= length)
+            // Groups need a whole delay of 4 to the buffer length less 5 samples and writes that do
+            // not wrap within the group.
+            GlideSteps g;
+            bool beyond = true;
+            const Smoothed before = v;
+            // Without the clamp each value moves towards its target, so a value still beyond its
+            // threshold before the last step was beyond it before every step.
+            if constexpr (clampDelay)
+                beyond = movingLanesBeyond (weights, v);
+            step<clampDelay> (weights, v);
+            keep (g.v0, v);
+            if constexpr (clampDelay)
+                beyond &= movingLanesBeyond (weights, v);
+            step<clampDelay> (weights, v);
+            keep (g.v1, v);
+            if constexpr (clampDelay)
+                beyond &= movingLanesBeyond (weights, v);
+            step<clampDelay> (weights, v);
+            keep (g.v2, v);
+            beyond &= movingLanesBeyond (weights, v);
+            step<clampDelay> (weights, v);
+            keep (g.v3, v);
+            if (!beyond)
             {
-                // Groups need a whole delay of 4 to the buffer length less 5 samples and writes that
-                // do not wrap within the group.
-                glideGroup (k, run, j, right, loop, w, inL + j, inR + j, outL + j, outR + j);
-                loop.w = w + 3;
-                j += 4;
-                continue;
+                Smoothed redo = before;
+                GlideSteps exact;
+                exactSteps<clampDelay> (weights, redo, exact);
+                g = exact;
+                v = redo;
             }
-            const __m128 x = _mm_set1_ps (run.cross[j]);
-            const __m128 f = _mm_set1_ps (run.frac[j]);
-            const __m128 lowPassC = lanes (run.lowPass[0][j], run.lowPass[right][j]);
-            const SampleSettings s { x,
-                                     _mm_sub_ps (k.one, x),
-                                     _mm_set1_ps (run.gain[j]),
-                                     f,
-                                     _mm_sub_ps (k.one, f),
-                                     _mm_set1_ps (run.dry[j]),
-                                     _mm_set1_ps (run.wet[j]),
-                                     lanes (run.highPass[0][j], run.highPass[right][j]),
-                                     lowPassC,
-                                     _mm_sub_ps (k.one, lowPassC),
-                                     run.whole[j] };
-            loop.sample (k, s, inL + j, inR + j, outL + j, outR + j);
-            ++j;
+            glideGroup (k, g, loop, w, inL + i, inR + i, outL + i, outR + i);
+            loop.w = w + 3;
+            i += 4;
+            continue;
         }
+        Smoothed s = v;
+        StereoLoop l = loop;
+        glideSample<clampDelay> (k, weights, s, l, inL + i, inR + i, outL + i, outR + i);
+        v = s;
+        loop = l;
+        ++i;
     }
+    smoothedIo = v;
+    loopIo = loop;
 }
 } // namespace
 
 void StereoDelayLine::stereoGlideBlock (const Targets& t, const float* const inputs[2], float* const outputs[2],
                                         int n) noexcept
 {
-    const LaneConstants k;
-    StereoLoop loop = loadLoop (*this);
+    // The lanes rely on finite targets (a resting lane's weights give it back unchanged only then);
+    // the setters never store anything else.
+    for (float v :
+         {t.delay, t.feedback, t.cross, t.mix, t.lowPassLeft, t.lowPassRight, t.highPassLeft, t.highPassRight})
+        if (!std::isfinite (v))
+            return processStereoPlain (inputs, outputs, n);
 
     const float lowest = static_cast<float> (minDelay);
     const float highest = static_cast<float> (maxDelay);
-    Chains chains { Glide (currentCross, t.cross, fastStep),
-                    Glide (currentFeedback, t.feedback, fastStep),
-                    Glide (currentDelay, t.delay, slowStep),
-                    Glide (currentMix, t.mix, fastStep),
-                    { { highPassLeft.coefficient, t.highPassLeft }, { highPassRight.coefficient, t.highPassRight } },
-                    { { lowPassLeft.coefficient, t.lowPassLeft }, { lowPassRight.coefficient, t.lowPassRight } },
-                    lowest,
-                    highest };
-    const bool sameTone =
-        sameBits (highPassLeft.coefficient, highPassRight.coefficient) && sameBits (t.highPassLeft, t.highPassRight) &&
-        sameBits (lowPassLeft.coefficient, lowPassRight.coefficient) && sameBits (t.lowPassLeft, t.lowPassRight);
     const bool clampDelay =
         !(currentDelay >= lowest && currentDelay <= highest && t.delay >= lowest && t.delay <= highest);
 
+    const float inf = std::numeric_limits<float>::infinity();
+    SmootherWeights z;
+    z.settingsTarget = _mm_setr_ps (t.cross, t.feedback, t.delay, t.mix);
+    z.settingsThreshold = _mm_setr_ps (fastStep.threshold, fastStep.threshold, slowStep.threshold, fastStep.threshold);
+    z.toneTarget = _mm_setr_ps (t.highPassLeft, t.highPassRight, t.lowPassLeft, t.lowPassRight);
+    z.toneThreshold = _mm_set1_ps (1.0e-6f);
+    z.toneTargetLow = z.toneTarget;
+    z.toneTargetHigh = _mm_movehl_ps (z.toneTarget, z.toneTarget);
+    z.fullKeepLow = _mm_setr_pd (fastStep.keep, fastStep.keep);
+    z.fullKeepHigh = _mm_setr_pd (slowStep.keep, fastStep.keep);
+    z.fullShareLow =
+        _mm_setr_pd (static_cast<double> (t.cross) * fastStep.take, static_cast<double> (t.feedback) * fastStep.take);
+    z.fullShareHigh =
+        _mm_setr_pd (static_cast<double> (t.delay) * slowStep.take, static_cast<double> (t.mix) * fastStep.take);
+    z.fullRate = _mm_set1_pd (0.005);
+    z.delayLowest = _mm_setr_ps (lowest, -inf, -inf, -inf);
+    z.delayHighest = _mm_setr_ps (highest, inf, inf, inf);
+    Smoothed v{_mm_setr_ps (currentCross, currentFeedback, 0.0f, 0.0f),
+               _mm_setr_ps (currentDelay, currentMix, 0.0f, 0.0f),
+               _mm_setr_ps (highPassLeft.coefficient, highPassRight.coefficient, 0.0f, 0.0f),
+               _mm_setr_ps (lowPassLeft.coefficient, lowPassRight.coefficient, 0.0f, 0.0f)};
+    chooseWeights (z, v);
+
+    // Every delay of the block lies between the clamped current delay and the clamped target (each
+    // step is a weighted mean of the two, rounded to the nearer float, then clamped).
+    const float first = std::clamp (std::min (currentDelay, t.delay), lowest, highest);
+    const float last = std::clamp (std::max (currentDelay, t.delay), lowest, highest);
+    const bool groupsFit = static_cast<int> (first) >= 4 && static_cast<int> (last) <= bufferLength - 5;
+
+    const LaneConstants k;
+    StereoLoop loop = loadLoop (*this);
     if (clampDelay)
-        glideChunks<false, true> (k, chains, loop, inputs, outputs, n);
-    else if (sameTone)
-        glideChunks<true, false> (k, chains, loop, inputs, outputs, n);
+        glideBlock<true> (k, z, v, loop, groupsFit, inputs, outputs, n);
     else
-        glideChunks<false, false> (k, chains, loop, inputs, outputs, n);
-
-    currentCross = chains.cross.value;
-    currentFeedback = chains.gain.value;
-    currentDelay = chains.delay.value;
-    currentMix = chains.mix.value;
-    highPassLeft.coefficient = chains.highPass[0].value;
-    highPassRight.coefficient = chains.highPass[1].value;
-    lowPassLeft.coefficient = chains.lowPass[0].value;
-    lowPassRight.coefficient = chains.lowPass[1].value;
+        glideBlock<false> (k, z, v, loop, groupsFit, inputs, outputs, n);
     storeLoop (*this, loop);
-}
 
+    alignas (16) float s[4], c[4];
+    _mm_store_ps (s, settingsOf (v));
+    _mm_store_ps (c, toneOf (v));
+    currentCross = s[0];
+    currentFeedback = s[1];
+    currentDelay = s[2];
+    currentMix = s[3];
+    highPassLeft.coefficient = c[0];
+    highPassRight.coefficient = c[1];
+    lowPassLeft.coefficient = c[2];
+    lowPassRight.coefficient = c[3];
+}
 
 void StereoDelayLine::monoGlideBlock (const Targets& t, const float* input, float* output, int n) noexcept
 {

@@ -731,6 +731,137 @@ TEST (DelayLine, GlidingBlocksMatchThePlainOrderBitForBit)
     }
 }
 
+// Values coming to rest one at a time: each case starts settled, moves some values to new targets
+// and runs until they have come to rest. The fast values get targets near 0, where their last steps
+// fall within the threshold, so that they snap onto their targets (inside blocks, at every position
+// in them); the delay's steps stop short of its target. The others rest exactly on theirs. One case
+// moves values back to where they stand every few blocks, so that a value switches between resting
+// and moving; one narrows the delay limits under the gliding delay.
+TEST (DelayLine, ValuesComingToRestMatchThePlainOrderBitForBit)
+{
+    enum Moves
+    {
+        delay = 1,
+        feedback = 2,
+        cross = 4,
+        mix = 8,
+        lowPass = 16,
+        highPass = 32,
+        rightTone = 64,
+        retarget = 128, // new targets every few blocks, some equal to the current values
+        narrowLimits = 256
+    };
+    const struct
+    {
+        const char* name;
+        int moves;
+    } cases[] = {
+        {"feedback alone", feedback},
+        {"mix alone", mix},
+        {"cross-feed alone", cross},
+        {"low-pass alone", lowPass},
+        {"the right channel's high-pass alone", rightTone},
+        {"every fast value, delay resting", feedback | cross | mix | lowPass | highPass},
+        {"delay alone", delay},
+        {"delay clamped by narrowed limits, feedback moving", delay | feedback | narrowLimits},
+        {"everything, retargeted", delay | feedback | cross | mix | lowPass | highPass | rightTone | retarget},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        StereoDelayLine fast, plain;
+        std::mt19937 rng (5);
+        std::uniform_real_distribution<float> unit (0.0f, 1.0f);
+        std::uniform_int_distribution<int> blockLength (1, 700);
+        for (auto* d : {&fast, &plain})
+        {
+            settle (*d, 3000.0f, 0.7f, 0.3f, 0.6f);
+            d->setLowPassFrequency (0.2f);
+            d->setHighPassFrequency (0.001f);
+            for (auto* f : {&d->lowPassLeft, &d->lowPassRight})
+                f->coefficient = f->targetCoefficient.load();
+            for (auto* f : {&d->highPassLeft, &d->highPassRight})
+                f->coefficient = f->targetCoefficient.load();
+        }
+
+        auto moveTargets = [&] (bool toCurrent)
+        {
+            const float u = unit (rng);
+            for (auto* d : {&fast, &plain})
+            {
+                if (c.moves & delay)
+                    d->setDelay (toCurrent ? d->currentDelay : 2990.0f + 20.0f * u);
+                if (c.moves & feedback)
+                    d->setFeedback (toCurrent ? d->currentFeedback : 0.01f + 0.05f * u);
+                if (c.moves & cross)
+                    d->setCross (toCurrent ? d->currentCross : 0.06f * u);
+                if (c.moves & mix)
+                    d->setMix (toCurrent ? d->currentMix : 0.06f * u);
+                if (c.moves & lowPass)
+                    d->setLowPassFrequency (0.45f + 0.05f * u);
+                if (c.moves & highPass)
+                    d->setHighPassFrequency (0.45f + 0.05f * u);
+                if (c.moves & rightTone)
+                    d->highPassRight.targetCoefficient = toCurrent ? d->highPassRight.coefficient : 0.02f + 0.04f * u;
+                if (c.moves & narrowLimits)
+                {
+                    d->setDelay (5000.0f);
+                    d->minDelay = 100;
+                    d->maxDelay = 3005;
+                }
+            }
+        };
+        moveTargets (false);
+
+        std::vector<float> inL (700), inR (700), outFastL (700), outFastR (700), outPlainL (700), outPlainR (700);
+        for (int compared = 0, block = 0; compared < 200000; ++block)
+        {
+            if ((c.moves & retarget) && block % 7 == 6)
+                moveTargets (block % 21 == 20);
+            const int n = blockLength (rng);
+            for (int i = 0; i < n; ++i)
+            {
+                inL[static_cast<size_t> (i)] = unit (rng) * 2.0f - 1.0f;
+                inR[static_cast<size_t> (i)] = unit (rng) * 2.0f - 1.0f;
+            }
+            const float* ins[2] = {inL.data(), inR.data()};
+            float* fastOuts[2] = {outFastL.data(), outFastR.data()};
+            float* plainOuts[2] = {outPlainL.data(), outPlainR.data()};
+            fast.processStereo (ins, fastOuts, n);
+            plain.processStereoPlain (ins, plainOuts, n);
+            for (int i = 0; i < n; ++i)
+            {
+                const auto k = static_cast<size_t> (i);
+                ASSERT_TRUE (sameBits (outFastL[k], outPlainL[k]) && sameBits (outFastR[k], outPlainR[k]))
+                    << "block " << block << " sample " << i;
+            }
+            compared += n;
+        }
+
+        for (auto [a, b] : {std::pair{fast.currentDelay, plain.currentDelay},
+                            {fast.currentFeedback, plain.currentFeedback},
+                            {fast.currentCross, plain.currentCross},
+                            {fast.currentMix, plain.currentMix},
+                            {fast.highPassLeft.coefficient, plain.highPassLeft.coefficient},
+                            {fast.highPassRight.coefficient, plain.highPassRight.coefficient},
+                            {fast.lowPassLeft.coefficient, plain.lowPassLeft.coefficient},
+                            {fast.lowPassRight.coefficient, plain.lowPassRight.coefficient},
+                            {fast.lowPassRight.state, plain.lowPassRight.state}})
+            EXPECT_TRUE (sameBits (a, b)) << a << " " << b;
+        EXPECT_EQ (fast.readIndex, plain.readIndex);
+        if (!(c.moves & retarget))
+        {
+            // The fast values have snapped onto their targets.
+            EXPECT_EQ (fast.currentFeedback, fast.targetFeedback.load());
+            EXPECT_EQ (fast.currentCross, fast.targetCross.load());
+            EXPECT_EQ (fast.currentMix, fast.targetMix.load());
+            EXPECT_EQ (fast.lowPassLeft.coefficient, fast.lowPassLeft.targetCoefficient.load());
+            EXPECT_EQ (fast.highPassRight.coefficient, fast.highPassRight.targetCoefficient.load());
+        }
+    }
+}
+
 TEST (DelayLine, ProcessingAllocatesNothing)
 {
     {
