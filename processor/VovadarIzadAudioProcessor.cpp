@@ -48,6 +48,22 @@ inline BalanceGains balanceGains (float b) noexcept
     return {1.0f, 2.0f * (1.0f - b)};
 }
 
+// balanceGains for four consecutive ramp values, both sides of the law computed and selected.
+struct RampedGains
+{
+    explicit RampedGains (const float* balances) noexcept
+    {
+        const __m128 b = _mm_loadu_ps (balances);
+        const __m128 one = _mm_set1_ps (1.0f);
+        const __m128 two = _mm_set1_ps (2.0f);
+        const __m128 lower = _mm_cmple_ps (b, _mm_set1_ps (0.5f));
+        a = _mm_or_ps (_mm_and_ps (lower, _mm_mul_ps (two, b)), _mm_andnot_ps (lower, one));
+        c = _mm_or_ps (_mm_and_ps (lower, one), _mm_andnot_ps (lower, _mm_mul_ps (two, _mm_sub_ps (one, b))));
+    }
+
+    __m128 a, c;
+};
+
 // One gain smoothing step; inside a ramp the value is never snapped to the target.
 inline float gainStep (float current, float target) noexcept
 {
@@ -539,7 +555,15 @@ void VovadarIzadAudioProcessor::processMonoInput (juce::AudioBuffer<float>& buff
     else
     {
         const float* balances = balanceRamp.data();
-        for (int i = 0; i < n; ++i)
+        int i = 0;
+        for (; i + 4 <= n; i += 4)
+        {
+            const RampedGains g (balances + i);
+            const __m128 x = _mm_loadu_ps (in + i);
+            _mm_storeu_ps (left + i, _mm_mul_ps (g.c, x));
+            _mm_storeu_ps (right + i, _mm_mul_ps (g.a, x));
+        }
+        for (; i < n; ++i)
         {
             const BalanceGains g = balanceGains (balances[i]);
             left[i] = g.c * in[i];
@@ -573,7 +597,17 @@ void VovadarIzadAudioProcessor::processStereoInput (juce::AudioBuffer<float>& bu
     else
     {
         const float* balances = balanceRamp.data();
-        for (int i = 0; i < n; ++i)
+        const __m128 one = _mm_set1_ps (1.0f);
+        int i = 0;
+        for (; i + 4 <= n; i += 4)
+        {
+            const RampedGains g (balances + i);
+            const __m128 l = _mm_loadu_ps (inL + i);
+            const __m128 r = _mm_loadu_ps (inR + i);
+            _mm_storeu_ps (left + i, _mm_add_ps (_mm_mul_ps (g.c, l), _mm_mul_ps (_mm_sub_ps (one, g.a), r)));
+            _mm_storeu_ps (right + i, _mm_add_ps (_mm_mul_ps (g.a, r), _mm_mul_ps (_mm_sub_ps (one, g.c), l)));
+        }
+        for (; i < n; ++i)
         {
             const BalanceGains g = balanceGains (balances[i]);
             left[i] = g.c * inL[i] + (1.0f - g.a) * inR[i];
@@ -620,39 +654,45 @@ VovadarIzadAudioProcessor::ScopeChannel::ScopeChannel() noexcept
         pair.store (0, relaxed);
 }
 
-namespace
-{
-inline uint64_t bitsOf (float lower, float upper) noexcept
-{
-    uint32_t lo, hi;
-    std::memcpy (&lo, &lower, sizeof (lo));
-    std::memcpy (&hi, &upper, sizeof (hi));
-    return static_cast<uint64_t> (lo) | (static_cast<uint64_t> (hi) << 32);
-}
-} // namespace
-
+// A pair holds two consecutive samples in memory order: each pair is copied with one 64-bit load
+// and store.
 void VovadarIzadAudioProcessor::ScopeChannel::write (const float* samples, int count) noexcept
 {
     const int whole = std::min (count, scopeSize) / 2;
-    for (int k = 0; k < whole; ++k)
-        pairs[static_cast<size_t> (k)].store (bitsOf (samples[2 * k], samples[2 * k + 1]), relaxed);
+    auto copy = [this, samples] (int k)
+    {
+        uint64_t pair;
+        std::memcpy (&pair, samples + 2 * k, sizeof (pair));
+        pairs[static_cast<size_t> (k)].store (pair, relaxed);
+    };
+    int k = 0;
+    for (; k + 4 <= whole; k += 4)
+    {
+        copy (k);
+        copy (k + 1);
+        copy (k + 2);
+        copy (k + 3);
+    }
+    for (; k < whole; ++k)
+        copy (k);
     // An odd count shares its last pair with the previous block's next sample, which stays: only
     // `count` samples are replaced (one writer, so the read-modify-write needs no loop).
     if (count < scopeSize && (count & 1) != 0)
     {
         auto& pair = pairs[static_cast<size_t> (whole)];
-        const uint64_t kept = pair.load (relaxed) & 0xffffffff00000000ull;
-        pair.store (bitsOf (samples[count - 1], 0.0f) | kept, relaxed);
+        uint64_t bits = pair.load (relaxed);
+        std::memcpy (&bits, samples + count - 1, sizeof (float));
+        pair.store (bits, relaxed);
     }
 }
 
 float VovadarIzadAudioProcessor::ScopeChannel::operator[] (int index) const noexcept
 {
-    const uint64_t pair = pairs[static_cast<size_t> (std::clamp (index, 0, scopeSize - 1) / 2)].load (relaxed);
-    const auto bits = static_cast<uint32_t> (pair >> (32 * (index & 1)));
-    float sample;
-    std::memcpy (&sample, &bits, sizeof (sample));
-    return sample;
+    const int i = std::clamp (index, 0, scopeSize - 1);
+    const uint64_t pair = pairs[static_cast<size_t> (i / 2)].load (relaxed);
+    float two[2];
+    std::memcpy (two, &pair, sizeof (two));
+    return two[i & 1];
 }
 
 //==============================================================================
