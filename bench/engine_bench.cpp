@@ -82,11 +82,12 @@ struct Fixture
 void stereoBench (benchmark::State& state, Scenario s)
 {
     Fixture f (s);
-    const FrameTimer timer;
+    FrameTimer timer (state);
     for (auto _ : state)
     {
         f.stereo();
         benchmark::DoNotOptimize (f.out);
+        timer.lap();
     }
     timer.setCounters (state, blockSize, sampleRate);
 }
@@ -94,11 +95,12 @@ void stereoBench (benchmark::State& state, Scenario s)
 void monoBench (benchmark::State& state, Scenario s)
 {
     Fixture f (s);
-    const FrameTimer timer;
+    FrameTimer timer (state);
     for (auto _ : state)
     {
         f.mono();
         benchmark::DoNotOptimize (f.out);
+        timer.lap();
     }
     timer.setCounters (state, blockSize, sampleRate);
 }

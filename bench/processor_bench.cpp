@@ -5,6 +5,7 @@
 #include "BenchCounters.h"
 #include "VovadarIzadAudioProcessor.h"
 
+#include <algorithm>
 #include <memory>
 #include <random>
 
@@ -108,11 +109,12 @@ struct Fixture
 void processBlockBench (benchmark::State& state, Start start)
 {
     Fixture f (start);
-    const FrameTimer timer;
+    FrameTimer timer (state);
     for (auto _ : state)
     {
         f.process();
         benchmark::DoNotOptimize (f.buffer.getReadPointer (0));
+        timer.lap();
     }
     timer.setCounters (state, blockSize, sampleRate);
 }
@@ -121,7 +123,7 @@ void processBlockBench (benchmark::State& state, Start start)
 // from its start at 10 samples towards the default 0.1 s), timed apart from constructing it.
 void startBench (benchmark::State& state, int blocks)
 {
-    double seconds = 0.0;
+    double seconds = 0.0, best = 0.0;
     for (auto _ : state)
     {
         state.PauseTiming();
@@ -130,13 +132,17 @@ void startBench (benchmark::State& state, int blocks)
         const double begin = threadCpuSeconds();
         for (int b = 0; b < blocks; ++b)
             f->process();
-        seconds += threadCpuSeconds() - begin;
+        const double taken = threadCpuSeconds() - begin;
+        seconds += taken;
+        best = best == 0.0 ? taken : std::min (best, taken);
         benchmark::DoNotOptimize (f->buffer.getReadPointer (0));
         state.PauseTiming();
         f.reset();
         state.ResumeTiming();
     }
-    setFrameCounters (state, static_cast<double> (state.iterations()) * blocks * blockSize, seconds, sampleRate);
+    // Here the best is the fastest single instance.
+    setFrameCounters (state, static_cast<double> (state.iterations()) * blocks * blockSize, seconds, sampleRate,
+                      best / (blocks * blockSize));
 }
 } // namespace
 
