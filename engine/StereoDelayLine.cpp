@@ -15,6 +15,16 @@ using quillon::slowStep;
 using quillon::smooth;
 using quillon::filterdetail::smoothCoefficient;
 
+// GCC keeps the block loops' state in registers only with the small helpers inlined, and the rare
+// paths out of line.
+#if defined(__GNUC__)
+#define QUILLON_ALWAYS_INLINE inline __attribute__ ((always_inline))
+#define QUILLON_NOINLINE __attribute__ ((noinline))
+#else
+#define QUILLON_ALWAYS_INLINE inline
+#define QUILLON_NOINLINE
+#endif
+
 namespace
 {
 constexpr float signalLimit = 2.0f;
@@ -547,8 +557,8 @@ inline void fromPairs (__m128 a, __m128 b, __m128 c, __m128 d, __m128& left, __m
     right = _mm_shuffle_ps (ab, cd, _MM_SHUFFLE (3, 1, 3, 1));
 }
 
-inline __m128 filterPair (const LaneConstants& k, StereoLoop& loop, __m128 echo, __m128 highPass, __m128 lowPass,
-                          __m128 notLowPass) noexcept
+QUILLON_ALWAYS_INLINE __m128 filterPair (const LaneConstants& k, StereoLoop& loop, __m128 echo, __m128 highPass,
+                                         __m128 lowPass, __m128 notLowPass) noexcept
 {
     const __m128 h = _mm_mul_ps (_mm_add_ps (_mm_sub_ps (echo, loop.highPassIn), loop.highPassOut), highPass);
     loop.highPassIn = echo;
@@ -558,9 +568,10 @@ inline __m128 filterPair (const LaneConstants& k, StereoLoop& loop, __m128 echo,
     return loop.lowPassState;
 }
 
-inline void group (const LaneConstants& k, const SampleSettings& s, const GroupSettings& g, StereoLoop& loop,
-                   const float* readL, const float* readR, float* writeL, float* writeR, const float* inL,
-                   const float* inR, float* outL, float* outR) noexcept
+QUILLON_ALWAYS_INLINE void group (const LaneConstants& k, const SampleSettings& s, const GroupSettings& g,
+                                  StereoLoop& loop, const float* readL, const float* readR, float* writeL,
+                                  float* writeR, __m128 inLeft, __m128 inRight, __m128& outLeft,
+                                  __m128& outRight) noexcept
 {
     const __m128 echoL =
         _mm_add_ps (_mm_mul_ps (g.notFrac, _mm_loadu_ps (readL)), _mm_mul_ps (g.frac, _mm_loadu_ps (readL - 1)));
@@ -579,46 +590,162 @@ inline void group (const LaneConstants& k, const SampleSettings& s, const GroupS
     fromPairs (f0, f1, f2, f3, fbL, fbR);
     fromPairs (last, f0, f1, f2, previousL, previousR);
 
-    const __m128 inLeft = _mm_loadu_ps (inL);
-    const __m128 inRight = _mm_loadu_ps (inR);
     const __m128 ownL = _mm_add_ps (previousL, inLeft);
     const __m128 ownR = _mm_add_ps (inRight, previousR);
     _mm_storeu_ps (
         writeL, _mm_mul_ps (k.limit (_mm_add_ps (_mm_mul_ps (ownL, g.notCross), _mm_mul_ps (ownR, g.cross))), g.gain));
     _mm_storeu_ps (
         writeR, _mm_mul_ps (k.limit (_mm_add_ps (_mm_mul_ps (ownR, g.notCross), _mm_mul_ps (ownL, g.cross))), g.gain));
-    _mm_storeu_ps (outL, k.limit (_mm_add_ps (_mm_mul_ps (g.dry, inLeft), _mm_mul_ps (g.wet, fbL))));
-    _mm_storeu_ps (outR, k.limit (_mm_add_ps (_mm_mul_ps (g.dry, inRight), _mm_mul_ps (g.wet, fbR))));
+    outLeft = k.limit (_mm_add_ps (_mm_mul_ps (g.dry, inLeft), _mm_mul_ps (g.wet, fbL)));
+    outRight = k.limit (_mm_add_ps (_mm_mul_ps (g.dry, inRight), _mm_mul_ps (g.wet, fbR)));
+}
+
+// What a framed block does around the echo (see StereoDelayLine::Frame): the balance that mixes
+// the host's input into the echo's input, and the output gain with the limit to +-1. Io::echo is
+// the engine alone.
+enum class Io
+{
+    echo,
+    stereoFrame,
+    monoFrame
+};
+
+// The balance law's gains and the output gain, four consecutive samples per register.
+struct FrameGains
+{
+    __m128 a, c, gain;
+};
+
+// a = b <= 0.5 ? 2 b : 1, c = b <= 0.5 ? 1 : 2 (1 - b), both sides computed and selected.
+QUILLON_ALWAYS_INLINE FrameGains frameGains (const LaneConstants& k, __m128 balance, __m128 gain) noexcept
+{
+    const __m128 two = _mm_set1_ps (2.0f);
+    const __m128 lower = _mm_cmple_ps (balance, _mm_set1_ps (0.5f));
+    return {select (lower, _mm_mul_ps (two, balance), k.one),
+            select (lower, k.one, _mm_mul_ps (two, _mm_sub_ps (k.one, balance))), gain};
+}
+
+template <Io io>
+QUILLON_ALWAYS_INLINE void loadInputs (const LaneConstants& k, const FrameGains& f, const float* inL, const float* inR,
+                                       __m128& left, __m128& right) noexcept
+{
+    if constexpr (io == Io::echo)
+    {
+        left = _mm_loadu_ps (inL);
+        right = _mm_loadu_ps (inR);
+    }
+    else if constexpr (io == Io::stereoFrame)
+    {
+        const __m128 l = _mm_loadu_ps (inL);
+        const __m128 r = _mm_loadu_ps (inR);
+        left = _mm_add_ps (_mm_mul_ps (f.c, l), _mm_mul_ps (_mm_sub_ps (k.one, f.a), r));
+        right = _mm_add_ps (_mm_mul_ps (f.a, r), _mm_mul_ps (_mm_sub_ps (k.one, f.c), l));
+    }
+    else
+    {
+        const __m128 x = _mm_loadu_ps (inL);
+        left = _mm_mul_ps (f.c, x);
+        right = _mm_mul_ps (f.a, x);
+    }
+}
+
+// limitTo (x * gain, 1), the block path's last step.
+QUILLON_ALWAYS_INLINE __m128 gainAndLimit (__m128 x, __m128 gain) noexcept
+{
+    const __m128 y = _mm_mul_ps (x, gain);
+    const __m128 number = _mm_and_ps (y, _mm_cmpeq_ps (y, y));
+    return _mm_min_ps (_mm_max_ps (number, _mm_set1_ps (-1.0f)), _mm_set1_ps (1.0f));
+}
+
+template <Io io>
+QUILLON_ALWAYS_INLINE void storeOutputs (const FrameGains& f, __m128 left, __m128 right, float* outL,
+                                         float* outR) noexcept
+{
+    if constexpr (io != Io::echo)
+    {
+        left = gainAndLimit (left, f.gain);
+        right = gainAndLimit (right, f.gain);
+    }
+    _mm_storeu_ps (outL, left);
+    _mm_storeu_ps (outR, right);
+}
+
+struct ScalarBalance
+{
+    float a, c;
+};
+
+inline ScalarBalance balanceGains (float b) noexcept
+{
+    if (b <= 0.5f)
+        return {2.0f * b, 1.0f};
+    return {1.0f, 2.0f * (1.0f - b)};
+}
+
+// One sample with the frame: the balance law of this sample's balance, and its output gain.
+template <Io io>
+QUILLON_ALWAYS_INLINE void frameSample (const LaneConstants& k, const SampleSettings& s, StereoLoop& loop,
+                                        const float* inL, const float* inR, float* outL, float* outR, float balance,
+                                        float gain) noexcept
+{
+    if constexpr (io == Io::echo)
+    {
+        loop.sample (k, s, inL, inR, outL, outR);
+    }
+    else
+    {
+        const ScalarBalance b = balanceGains (balance);
+        float in[2], out[2];
+        if constexpr (io == Io::stereoFrame)
+        {
+            in[0] = b.c * *inL + (1.0f - b.a) * *inR;
+            in[1] = b.a * *inR + (1.0f - b.c) * *inL;
+        }
+        else
+        {
+            in[0] = b.c * *inL;
+            in[1] = b.a * *inL;
+        }
+        loop.sample (k, s, in, in + 1, out, out + 1);
+        *outL = limitTo (out[0] * gain, 1.0f);
+        *outR = limitTo (out[1] * gain, 1.0f);
+    }
 }
 } // namespace
 
-void StereoDelayLine::stereoAtRestBlock (const float* const inputs[2], float* const outputs[2], int n) noexcept
+namespace
+{
+template <Io io>
+void restBlock (StereoDelayLine& d, const float* const inputs[2], float* const outputs[2], int n, float balance,
+                float outputGain) noexcept
 {
     const LaneConstants k;
-    StereoLoop loop = loadLoop (*this);
+    StereoLoop loop = loadLoop (d);
 
-    const int whole = static_cast<int> (currentDelay);
-    const float frac = currentDelay - static_cast<float> (whole);
-    const MixGains mg = mixGains (currentMix);
-    const __m128 lowPass = lanes (lowPassLeft.coefficient, lowPassRight.coefficient);
-    const SampleSettings s { _mm_set1_ps (currentCross),
-                             _mm_set1_ps (1.0f - currentCross),
-                             _mm_set1_ps (currentFeedback),
-                             _mm_set1_ps (frac),
-                             _mm_set1_ps (1.0f - frac),
-                             _mm_set1_ps (mg.dry),
-                             _mm_set1_ps (mg.wet),
-                             lanes (highPassLeft.coefficient, highPassRight.coefficient),
-                             lowPass,
-                             _mm_sub_ps (k.one, lowPass),
-                             whole };
+    const int whole = static_cast<int> (d.currentDelay);
+    const float frac = d.currentDelay - static_cast<float> (whole);
+    const MixGains mg = mixGains (d.currentMix);
+    const __m128 lowPass = lanes (d.lowPassLeft.coefficient, d.lowPassRight.coefficient);
+    const SampleSettings s{_mm_set1_ps (d.currentCross),
+                           _mm_set1_ps (1.0f - d.currentCross),
+                           _mm_set1_ps (d.currentFeedback),
+                           _mm_set1_ps (frac),
+                           _mm_set1_ps (1.0f - frac),
+                           _mm_set1_ps (mg.dry),
+                           _mm_set1_ps (mg.wet),
+                           lanes (d.highPassLeft.coefficient, d.highPassRight.coefficient),
+                           lowPass,
+                           _mm_sub_ps (k.one, lowPass),
+                           whole};
     const GroupSettings g { s.cross, s.notCross, s.gain, s.frac, s.notFrac, s.dry, s.wet };
+    const ScalarBalance b = balanceGains (balance);
+    const FrameGains f{_mm_set1_ps (b.a), _mm_set1_ps (b.c), _mm_set1_ps (outputGain)};
 
     const float* inL = inputs[0];
     const float* inR = inputs[1];
     float* outL = outputs[0];
     float* outR = outputs[1];
-    const int length = bufferLength;
+    const int length = d.bufferLength;
     const bool groups = whole >= 4 && whole <= length - 5;
 
     int i = 0;
@@ -633,34 +760,38 @@ void StereoDelayLine::stereoAtRestBlock (const float* const inputs[2], float* co
         const int len = std::min ({ n - i, length - w, length - r }) & ~3;
         if (!groups || r == 0 || len == 0)
         {
-            loop.sample (k, s, inL + i, inR + i, outL + i, outR + i);
+            frameSample<io> (k, s, loop, inL + i, inR + i, outL + i, outR + i, balance, outputGain);
             ++i;
             continue;
         }
 
         for (int j = 0; j < len; j += 4)
-            group (k, s, g, loop, loop.left + r + j, loop.right + r + j, loop.left + w + j, loop.right + w + j,
-                   inL + i + j, inR + i + j, outL + i + j, outR + i + j);
+        {
+            __m128 inLeft, inRight, outLeft, outRight;
+            loadInputs<io> (k, f, inL + i + j, inR + i + j, inLeft, inRight);
+            group (k, s, g, loop, loop.left + r + j, loop.right + r + j, loop.left + w + j, loop.right + w + j, inLeft,
+                   inRight, outLeft, outRight);
+            storeOutputs<io> (f, outLeft, outRight, outL + i + j, outR + i + j);
+        }
         loop.w = w + len - 1;
         loop.r = r + len - 1;
         i += len;
     }
 
-    storeLoop (*this, loop);
+    storeLoop (d, loop);
+}
+} // namespace
+
+void StereoDelayLine::stereoAtRestBlock (const float* const inputs[2], float* const outputs[2], int n) noexcept
+{
+    restBlock<Io::echo> (*this, inputs, outputs, n, 0.5f, 1.0f);
 }
 
 namespace
 {
-#if defined(__GNUC__)
-#define QUILLON_ALWAYS_INLINE inline __attribute__ ((always_inline))
-#define QUILLON_NOINLINE __attribute__ ((noinline))
-#else
-#define QUILLON_ALWAYS_INLINE inline
-#define QUILLON_NOINLINE
-#endif
-
 // The smoothing recurrences of the gliding path, stepped side by side, two to a register:
-//   settings [cross, gain] and [delay, mix]: value * keep + target * take in double, stored as float;
+//   settings [cross, gain] and [delay, mix], and for a framed block [balance, output gain]: value *
+//   keep + target * take in double, stored as float;
 //   tone [high-pass L, high-pass R] and [low-pass L, low-pass R]: value + (target - value) * 0.005 in
 //   double, stored as float (the filter pairs' layout).
 // Each lane does exactly the scalar operations of the per-sample order, and a register holds just
@@ -668,20 +799,25 @@ namespace
 // equals its target steps with weights that give it back unchanged (keep 1 and share -0, or rate
 // -0), so resting and moving lanes share one formula and no selection sits in the chains either. A
 // moving lane reaching its threshold is copied to its target instead: the fast steps only check that
-// no moving lane did so in the group, and a group in which one did is stepped again exactly.
+// no moving lane did so in the group, and a group in which one did is stepped again exactly. The
+// output gain never snaps inside a block: it steps whenever the frame says it moves.
 struct Smoothed
 {
-    __m128 settingsLow, settingsHigh, toneLow, toneHigh; // two lanes each (the upper two unused)
+    __m128 settingsLow, settingsHigh, toneLow, toneHigh, frame; // two lanes each (the upper two unused)
 };
 
 struct SmootherWeights
 {
-    __m128 settingsTarget, settingsThreshold, toneTarget, toneThreshold; // four lanes
+    __m128 settingsTarget, settingsThreshold, toneTarget, toneThreshold, frameTarget, frameThreshold;
     __m128 toneTargetLow, toneTargetHigh;
-    __m128d keepLow, keepHigh, shareLow, shareHigh, rateLow, rateHigh; // in use
-    __m128d fullKeepLow, fullKeepHigh, fullShareLow, fullShareHigh, fullRate;
+    __m128 frameAlways; // lanes that step whatever their distance (the output gain)
+    __m128d keepLow, keepHigh, shareLow, shareHigh, rateLow, rateHigh, frameKeep, frameShare; // in use
+    __m128d fullKeepLow, fullKeepHigh, fullShareLow, fullShareHigh, fullRate, fullFrameKeep, fullFrameShare;
     __m128 delayLowest, delayHighest; // the delay limits in its lane of [delay, mix]; infinities elsewhere
-    int movingSettings, movingTone;   // lane bits of the four-lane order whose values differ from their targets
+    // Lane bits of values that differ from their targets (settings and tone in the four-lane order);
+    // for the frame, the balance when it differs and the output gain when it moves.
+    int movingSettings, movingTone, movingFrame;
+    bool gainMoves;
 };
 
 QUILLON_ALWAYS_INLINE __m128 magnitude (__m128 v) noexcept
@@ -707,12 +843,19 @@ inline int differing (__m128 a, __m128 b) noexcept
 
 // Whether each moving lane is still beyond its threshold, the per-sample order's condition for
 // taking a step.
-QUILLON_ALWAYS_INLINE bool movingLanesBeyond (const SmootherWeights& z, const Smoothed& v) noexcept
+template <Io io> QUILLON_ALWAYS_INLINE bool movingLanesBeyond (const SmootherWeights& z, const Smoothed& v) noexcept
 {
     const int s =
         _mm_movemask_ps (_mm_cmpgt_ps (magnitude (_mm_sub_ps (settingsOf (v), z.settingsTarget)), z.settingsThreshold));
     const int c = _mm_movemask_ps (_mm_cmpgt_ps (magnitude (_mm_sub_ps (z.toneTarget, toneOf (v))), z.toneThreshold));
-    return (s & z.movingSettings) == z.movingSettings && (c & z.movingTone) == z.movingTone;
+    bool beyond = (s & z.movingSettings) == z.movingSettings && (c & z.movingTone) == z.movingTone;
+    if constexpr (io != Io::echo)
+    {
+        const int f = _mm_movemask_ps (_mm_or_ps (
+            _mm_cmpgt_ps (magnitude (_mm_sub_ps (v.frame, z.frameTarget)), z.frameThreshold), z.frameAlways));
+        beyond = beyond && (f & z.movingFrame) == z.movingFrame;
+    }
+    return beyond;
 }
 
 // std::clamp (delay, lowest, highest) on the delay lane, with std::clamp's comparisons.
@@ -736,19 +879,23 @@ QUILLON_ALWAYS_INLINE __m128 toneFormula (__m128 v, __m128 difference, __m128d r
 }
 
 // One step with the weights in use.
-template <bool clampDelay> QUILLON_ALWAYS_INLINE void step (const SmootherWeights& z, Smoothed& v) noexcept
+template <bool clampDelay, Io io> QUILLON_ALWAYS_INLINE void step (const SmootherWeights& z, Smoothed& v) noexcept
 {
     v.settingsLow = settingsFormula (v.settingsLow, z.keepLow, z.shareLow);
     v.settingsHigh = limitDelay<clampDelay> (z, settingsFormula (v.settingsHigh, z.keepHigh, z.shareHigh));
     v.toneLow = toneFormula (v.toneLow, _mm_sub_ps (z.toneTargetLow, v.toneLow), z.rateLow);
     v.toneHigh = toneFormula (v.toneHigh, _mm_sub_ps (z.toneTargetHigh, v.toneHigh), z.rateHigh);
+    if constexpr (io != Io::echo)
+        v.frame = settingsFormula (v.frame, z.frameKeep, z.frameShare);
 }
 
-// Resting lanes (value equal to target) get the weights that keep them unchanged.
+// Resting lanes (value equal to target, or an output gain that does not move) get the weights that
+// keep them unchanged.
 void chooseWeights (SmootherWeights& z, const Smoothed& v) noexcept
 {
     z.movingSettings = differing (settingsOf (v), z.settingsTarget);
     z.movingTone = differing (toneOf (v), z.toneTarget);
+    z.movingFrame = (differing (v.frame, z.frameTarget) & 1) | (z.gainMoves ? 2 : 0);
     const __m128d one = _mm_set1_pd (1.0);
     const __m128d negativeZero = _mm_set1_pd (-0.0);
     auto pick = [] (int bits, int lane, __m128d moving, __m128d resting)
@@ -763,11 +910,13 @@ void chooseWeights (SmootherWeights& z, const Smoothed& v) noexcept
     z.shareHigh = pick (z.movingSettings, 2, z.fullShareHigh, negativeZero);
     z.rateLow = pick (z.movingTone, 0, z.fullRate, negativeZero);
     z.rateHigh = pick (z.movingTone, 2, z.fullRate, negativeZero);
+    z.frameKeep = pick (z.movingFrame, 0, z.fullFrameKeep, one);
+    z.frameShare = pick (z.movingFrame, 0, z.fullFrameShare, negativeZero);
 }
 
 // One step exactly as the per-sample order: each lane beyond its threshold takes the step, the
 // others become their targets.
-template <bool clampDelay> void exactStep (SmootherWeights& z, Smoothed& v) noexcept
+template <bool clampDelay, Io io> void exactStep (SmootherWeights& z, Smoothed& v) noexcept
 {
     const __m128 settings = settingsOf (v);
     const __m128 beyondS = _mm_cmpgt_ps (magnitude (_mm_sub_ps (settings, z.settingsTarget)), z.settingsThreshold);
@@ -787,8 +936,17 @@ template <bool clampDelay> void exactStep (SmootherWeights& z, Smoothed& v) noex
     v.toneLow = c;
     v.toneHigh = _mm_movehl_ps (c, c);
 
+    if constexpr (io != Io::echo)
+    {
+        // The weights in use: a resting balance equals its target, and a still output gain keeps its value.
+        const __m128 beyondF =
+            _mm_or_ps (_mm_cmpgt_ps (magnitude (_mm_sub_ps (v.frame, z.frameTarget)), z.frameThreshold), z.frameAlways);
+        v.frame = select (beyondF, settingsFormula (v.frame, z.frameKeep, z.frameShare), z.frameTarget);
+    }
+
     if (differing (settingsOf (v), z.settingsTarget) != z.movingSettings ||
-        differing (toneOf (v), z.toneTarget) != z.movingTone)
+        differing (toneOf (v), z.toneTarget) != z.movingTone ||
+        (io != Io::echo && (differing (v.frame, z.frameTarget) & 1) != (z.movingFrame & 1)))
         chooseWeights (z, v);
 }
 
@@ -801,58 +959,65 @@ struct GlideSteps
 // Copies a step's values to memory and keeps the originals in registers: the next step must not
 // wait for a store and a reload of its input. (The empty asm tells GCC the register values changed
 // after the copy, so it cannot read them back from it.)
-QUILLON_ALWAYS_INLINE void keep (Smoothed& copy, Smoothed& v) noexcept
+template <Io io> QUILLON_ALWAYS_INLINE void keep (Smoothed& copy, Smoothed& v) noexcept
 {
     _mm_store_ps (reinterpret_cast<float*> (&copy.settingsLow), v.settingsLow);
     _mm_store_ps (reinterpret_cast<float*> (&copy.settingsHigh), v.settingsHigh);
     _mm_store_ps (reinterpret_cast<float*> (&copy.toneLow), v.toneLow);
     _mm_store_ps (reinterpret_cast<float*> (&copy.toneHigh), v.toneHigh);
+    if constexpr (io != Io::echo)
+        _mm_store_ps (reinterpret_cast<float*> (&copy.frame), v.frame);
 #if defined(__GNUC__)
     __asm__("" : "+x"(v.settingsLow), "+x"(v.settingsHigh), "+x"(v.toneLow), "+x"(v.toneHigh));
+    if constexpr (io != Io::echo)
+        __asm__("" : "+x"(v.frame));
 #endif
 }
 
 // A moving value reached its threshold in the group: step the group again exactly.
-template <bool clampDelay> QUILLON_NOINLINE void exactSteps (SmootherWeights& z, Smoothed& v, GlideSteps& g) noexcept
+template <bool clampDelay, Io io>
+QUILLON_NOINLINE void exactSteps (SmootherWeights& z, Smoothed& v, GlideSteps& g) noexcept
 {
-    exactStep<clampDelay> (z, v);
+    exactStep<clampDelay, io> (z, v);
     g.v0 = v;
-    exactStep<clampDelay> (z, v);
+    exactStep<clampDelay, io> (z, v);
     g.v1 = v;
-    exactStep<clampDelay> (z, v);
+    exactStep<clampDelay, io> (z, v);
     g.v2 = v;
-    exactStep<clampDelay> (z, v);
+    exactStep<clampDelay, io> (z, v);
     g.v3 = v;
 }
 
 // One sample the plain way (a position wraps, or the delay is too short or too long for groups).
-template <bool clampDelay>
+template <bool clampDelay, Io io>
 QUILLON_NOINLINE void glideSample (const LaneConstants& k, SmootherWeights& z, Smoothed& v, StereoLoop& loop,
                                    const float* inL, const float* inR, float* outL, float* outR) noexcept
 {
-    exactStep<clampDelay> (z, v);
-    alignas (16) float s[4];
+    exactStep<clampDelay, io> (z, v);
+    alignas (16) float s[4], f[4];
     _mm_store_ps (s, settingsOf (v));
+    _mm_store_ps (f, v.frame);
     const int whole = static_cast<int> (s[2]);
     const float frac = s[2] - static_cast<float> (whole);
     const MixGains g = mixGains (s[3]);
     const __m128 x = _mm_set1_ps (s[0]);
-    const __m128 f = _mm_set1_ps (frac);
+    const __m128 fr = _mm_set1_ps (frac);
     const SampleSettings settings{x,
                                   _mm_sub_ps (k.one, x),
                                   _mm_set1_ps (s[1]),
-                                  f,
-                                  _mm_sub_ps (k.one, f),
+                                  fr,
+                                  _mm_sub_ps (k.one, fr),
                                   _mm_set1_ps (g.dry),
                                   _mm_set1_ps (g.wet),
                                   v.toneLow,
                                   v.toneHigh,
                                   _mm_sub_ps (k.one, v.toneHigh),
                                   whole};
-    loop.sample (k, settings, inL, inR, outL, outR);
+    frameSample<io> (k, settings, loop, inL, inR, outL, outR, f[0], f[1]);
 }
 
 // Four gliding samples, as the groups at rest, with each sample's own settings and read position.
+template <Io io>
 QUILLON_ALWAYS_INLINE void glideGroup (const LaneConstants& k, const GlideSteps& g, StereoLoop& loop, int w,
                                        const float* inL, const float* inR, float* outL, float* outR) noexcept
 {
@@ -865,6 +1030,16 @@ QUILLON_ALWAYS_INLINE void glideGroup (const LaneConstants& k, const GlideSteps&
     const __m128 gain = _mm_movehl_ps (xg23, xg01);
     const __m128 delay = _mm_movelh_ps (dm01, dm23);
     const __m128 mix = _mm_movehl_ps (dm23, dm01);
+
+    FrameGains f{};
+    if constexpr (io != Io::echo)
+    {
+        const __m128 bg01 = _mm_unpacklo_ps (g.v0.frame, g.v1.frame);
+        const __m128 bg23 = _mm_unpacklo_ps (g.v2.frame, g.v3.frame);
+        f = frameGains (k, _mm_movelh_ps (bg01, bg23), _mm_movehl_ps (bg23, bg01));
+    }
+    __m128 inLeft, inRight;
+    loadInputs<io> (k, f, inL, inR, inLeft, inRight);
 
     // The whole delays are at least 4 here, so truncation is the floor.
     const __m128i whole = _mm_cvttps_epi32 (delay);
@@ -923,8 +1098,6 @@ QUILLON_ALWAYS_INLINE void glideGroup (const LaneConstants& k, const GlideSteps&
     fromPairs (last, f0, f1, f2, previousL, previousR);
 
     const __m128 notCross = _mm_sub_ps (k.one, cross);
-    const __m128 inLeft = _mm_loadu_ps (inL);
-    const __m128 inRight = _mm_loadu_ps (inR);
     const __m128 ownL = _mm_add_ps (previousL, inLeft);
     const __m128 ownR = _mm_add_ps (inRight, previousR);
     _mm_storeu_ps (loop.left + w,
@@ -937,13 +1110,13 @@ QUILLON_ALWAYS_INLINE void glideGroup (const LaneConstants& k, const GlideSteps&
     const __m128 two = _mm_set1_ps (2.0f);
     const __m128 dry = select (lower, k.one, _mm_mul_ps (two, _mm_sub_ps (k.one, mix)));
     const __m128 wet = select (lower, _mm_mul_ps (two, mix), k.one);
-    _mm_storeu_ps (outL, k.limit (_mm_add_ps (_mm_mul_ps (dry, inLeft), _mm_mul_ps (wet, fbL))));
-    _mm_storeu_ps (outR, k.limit (_mm_add_ps (_mm_mul_ps (dry, inRight), _mm_mul_ps (wet, fbR))));
+    storeOutputs<io> (f, k.limit (_mm_add_ps (_mm_mul_ps (dry, inLeft), _mm_mul_ps (wet, fbL))),
+                      k.limit (_mm_add_ps (_mm_mul_ps (dry, inRight), _mm_mul_ps (wet, fbR))), outL, outR);
 }
 
 // The block's loop. The smoothed values and the loop state live in locals (registers); the rare
 // paths get copies, so that nothing here has its address taken.
-template <bool clampDelay>
+template <bool clampDelay, Io io>
 void glideBlock (const LaneConstants& k, SmootherWeights& weights, Smoothed& smoothedIo, StereoLoop& loopIo,
                  bool groupsFit, const float* const inputs[2], float* const outputs[2], int n) noexcept
 {
@@ -968,36 +1141,36 @@ void glideBlock (const LaneConstants& k, SmootherWeights& weights, Smoothed& smo
             // Without the clamp each value moves towards its target, so a value still beyond its
             // threshold before the last step was beyond it before every step.
             if constexpr (clampDelay)
-                beyond = movingLanesBeyond (weights, v);
-            step<clampDelay> (weights, v);
-            keep (g.v0, v);
+                beyond = movingLanesBeyond<io> (weights, v);
+            step<clampDelay, io> (weights, v);
+            keep<io> (g.v0, v);
             if constexpr (clampDelay)
-                beyond &= movingLanesBeyond (weights, v);
-            step<clampDelay> (weights, v);
-            keep (g.v1, v);
+                beyond &= movingLanesBeyond<io> (weights, v);
+            step<clampDelay, io> (weights, v);
+            keep<io> (g.v1, v);
             if constexpr (clampDelay)
-                beyond &= movingLanesBeyond (weights, v);
-            step<clampDelay> (weights, v);
-            keep (g.v2, v);
-            beyond &= movingLanesBeyond (weights, v);
-            step<clampDelay> (weights, v);
-            keep (g.v3, v);
+                beyond &= movingLanesBeyond<io> (weights, v);
+            step<clampDelay, io> (weights, v);
+            keep<io> (g.v2, v);
+            beyond &= movingLanesBeyond<io> (weights, v);
+            step<clampDelay, io> (weights, v);
+            keep<io> (g.v3, v);
             if (!beyond)
             {
                 Smoothed redo = before;
                 GlideSteps exact;
-                exactSteps<clampDelay> (weights, redo, exact);
+                exactSteps<clampDelay, io> (weights, redo, exact);
                 g = exact;
                 v = redo;
             }
-            glideGroup (k, g, loop, w, inL + i, inR + i, outL + i, outR + i);
+            glideGroup<io> (k, g, loop, w, inL + i, inR + i, outL + i, outR + i);
             loop.w = w + 3;
             i += 4;
             continue;
         }
         Smoothed s = v;
         StereoLoop l = loop;
-        glideSample<clampDelay> (k, weights, s, l, inL + i, inR + i, outL + i, outR + i);
+        glideSample<clampDelay, io> (k, weights, s, l, inL + i, inR + i, outL + i, outR + i);
         v = s;
         loop = l;
         ++i;
@@ -1005,22 +1178,15 @@ void glideBlock (const LaneConstants& k, SmootherWeights& weights, Smoothed& smo
     smoothedIo = v;
     loopIo = loop;
 }
-} // namespace
 
-void StereoDelayLine::stereoGlideBlock (const Targets& t, const float* const inputs[2], float* const outputs[2],
-                                        int n) noexcept
+template <Io io>
+void glideBlocks (StereoDelayLine& d, const StereoDelayLine::Targets& t, const float* const inputs[2],
+                  float* const outputs[2], int n, StereoDelayLine::Frame* frame) noexcept
 {
-    // The lanes rely on finite targets (a resting lane's weights give it back unchanged only then);
-    // the setters never store anything else.
-    for (float v :
-         {t.delay, t.feedback, t.cross, t.mix, t.lowPassLeft, t.lowPassRight, t.highPassLeft, t.highPassRight})
-        if (!std::isfinite (v))
-            return processStereoPlain (inputs, outputs, n);
-
-    const float lowest = static_cast<float> (minDelay);
-    const float highest = static_cast<float> (maxDelay);
+    const float lowest = static_cast<float> (d.minDelay);
+    const float highest = static_cast<float> (d.maxDelay);
     const bool clampDelay =
-        !(currentDelay >= lowest && currentDelay <= highest && t.delay >= lowest && t.delay <= highest);
+        !(d.currentDelay >= lowest && d.currentDelay <= highest && t.delay >= lowest && t.delay <= highest);
 
     const float inf = std::numeric_limits<float>::infinity();
     SmootherWeights z;
@@ -1039,37 +1205,102 @@ void StereoDelayLine::stereoGlideBlock (const Targets& t, const float* const inp
     z.fullRate = _mm_set1_pd (0.005);
     z.delayLowest = _mm_setr_ps (lowest, -inf, -inf, -inf);
     z.delayHighest = _mm_setr_ps (highest, inf, inf, inf);
-    Smoothed v{_mm_setr_ps (currentCross, currentFeedback, 0.0f, 0.0f),
-               _mm_setr_ps (currentDelay, currentMix, 0.0f, 0.0f),
-               _mm_setr_ps (highPassLeft.coefficient, highPassRight.coefficient, 0.0f, 0.0f),
-               _mm_setr_ps (lowPassLeft.coefficient, lowPassRight.coefficient, 0.0f, 0.0f)};
+
+    // The frame: the balance smoothed as the engine's own values, the output gain stepped without a
+    // threshold (0.995 and 0.005 are fastStep's weights).
+    const StereoDelayLine::Frame still;
+    const StereoDelayLine::Frame& fr = frame != nullptr ? *frame : still;
+    z.gainMoves = fr.gainMoves;
+    z.frameTarget = _mm_setr_ps (fr.balanceTarget, fr.gainTarget, 0.0f, 0.0f);
+    z.frameThreshold = _mm_setr_ps (fastStep.threshold, 0.0f, 0.0f, 0.0f);
+    z.frameAlways = _mm_castsi128_ps (_mm_setr_epi32 (0, -1, 0, 0));
+    z.fullFrameKeep = _mm_set1_pd (fastStep.keep);
+    z.fullFrameShare = _mm_setr_pd (static_cast<double> (fr.balanceTarget) * fastStep.take,
+                                    static_cast<double> (fr.gainTarget) * fastStep.take);
+
+    Smoothed v{_mm_setr_ps (d.currentCross, d.currentFeedback, 0.0f, 0.0f),
+               _mm_setr_ps (d.currentDelay, d.currentMix, 0.0f, 0.0f),
+               _mm_setr_ps (d.highPassLeft.coefficient, d.highPassRight.coefficient, 0.0f, 0.0f),
+               _mm_setr_ps (d.lowPassLeft.coefficient, d.lowPassRight.coefficient, 0.0f, 0.0f),
+               _mm_setr_ps (fr.balance, fr.gain, 0.0f, 0.0f)};
     chooseWeights (z, v);
 
     // Every delay of the block lies between the clamped current delay and the clamped target (each
     // step is a weighted mean of the two, rounded to the nearer float, then clamped).
-    const float first = std::clamp (std::min (currentDelay, t.delay), lowest, highest);
-    const float last = std::clamp (std::max (currentDelay, t.delay), lowest, highest);
-    const bool groupsFit = static_cast<int> (first) >= 4 && static_cast<int> (last) <= bufferLength - 5;
+    const float first = std::clamp (std::min (d.currentDelay, t.delay), lowest, highest);
+    const float last = std::clamp (std::max (d.currentDelay, t.delay), lowest, highest);
+    const bool groupsFit = static_cast<int> (first) >= 4 && static_cast<int> (last) <= d.bufferLength - 5;
 
     const LaneConstants k;
-    StereoLoop loop = loadLoop (*this);
+    StereoLoop loop = loadLoop (d);
     if (clampDelay)
-        glideBlock<true> (k, z, v, loop, groupsFit, inputs, outputs, n);
+        glideBlock<true, io> (k, z, v, loop, groupsFit, inputs, outputs, n);
     else
-        glideBlock<false> (k, z, v, loop, groupsFit, inputs, outputs, n);
-    storeLoop (*this, loop);
+        glideBlock<false, io> (k, z, v, loop, groupsFit, inputs, outputs, n);
+    storeLoop (d, loop);
 
-    alignas (16) float s[4], c[4];
+    alignas (16) float s[4], c[4], f[4];
     _mm_store_ps (s, settingsOf (v));
     _mm_store_ps (c, toneOf (v));
-    currentCross = s[0];
-    currentFeedback = s[1];
-    currentDelay = s[2];
-    currentMix = s[3];
-    highPassLeft.coefficient = c[0];
-    highPassRight.coefficient = c[1];
-    lowPassLeft.coefficient = c[2];
-    lowPassRight.coefficient = c[3];
+    _mm_store_ps (f, v.frame);
+    d.currentCross = s[0];
+    d.currentFeedback = s[1];
+    d.currentDelay = s[2];
+    d.currentMix = s[3];
+    d.highPassLeft.coefficient = c[0];
+    d.highPassRight.coefficient = c[1];
+    d.lowPassLeft.coefficient = c[2];
+    d.lowPassRight.coefficient = c[3];
+    if (frame != nullptr)
+    {
+        frame->balance = f[0];
+        frame->gain = f[1];
+    }
+}
+} // namespace
+
+bool StereoDelayLine::targetsFinite (const Targets& t) noexcept
+{
+    // The gliding lanes rely on finite targets (a resting lane's weights give it back unchanged only
+    // then); the setters never store anything else.
+    for (float v :
+         {t.delay, t.feedback, t.cross, t.mix, t.lowPassLeft, t.lowPassRight, t.highPassLeft, t.highPassRight})
+        if (!std::isfinite (v))
+            return false;
+    return true;
+}
+
+void StereoDelayLine::stereoGlideBlock (const Targets& t, const float* const inputs[2], float* const outputs[2],
+                                        int n) noexcept
+{
+    if (!targetsFinite (t))
+        return processStereoPlain (inputs, outputs, n);
+    glideBlocks<Io::echo> (*this, t, inputs, outputs, n, nullptr);
+}
+
+bool StereoDelayLine::processStereo (const float* const inputs[2], float* const outputs[2], int n,
+                                     Frame& frame) noexcept
+{
+    if (n <= 0)
+        return true;
+    const Targets t = readTargets();
+    if (!glideFitsTheBuffer() || !targetsFinite (t) || !std::isfinite (frame.balanceTarget) ||
+        !std::isfinite (frame.gainTarget))
+        return false;
+    const bool frameAtRest =
+        !frame.gainMoves && sameBits (smooth (frame.balance, frame.balanceTarget, fastStep), frame.balance);
+    if (frameAtRest && stereoAtRest (t))
+    {
+        if (frame.monoInput)
+            restBlock<Io::monoFrame> (*this, inputs, outputs, n, frame.balance, frame.gain);
+        else
+            restBlock<Io::stereoFrame> (*this, inputs, outputs, n, frame.balance, frame.gain);
+    }
+    else if (frame.monoInput)
+        glideBlocks<Io::monoFrame> (*this, t, inputs, outputs, n, &frame);
+    else
+        glideBlocks<Io::stereoFrame> (*this, t, inputs, outputs, n, &frame);
+    return true;
 }
 
 void StereoDelayLine::monoGlideBlock (const Targets& t, const float* input, float* output, int n) noexcept

@@ -27,6 +27,26 @@ public:
     void processStereo (const float* const inputs[2], float* const outputs[2], int n) noexcept;
     void processMono (const float* input, float* output, int n) noexcept;
 
+    // What the plug-in's block path does around the echo, for processStereo to do inside its own
+    // loops (where the serial filters leave room for it): a balance that mixes the host's input into
+    // the echo's input, and an output gain followed by a limit to +-1. Balance b gives the gains
+    // a = b <= 0.5 ? 2 b : 1 and c = b <= 0.5 ? 1 : 2 (1 - b); the echo's input is then
+    // (c L + (1 - a) R, a R + (1 - c) L), or (c x, a x) from a mono input. The balance is smoothed per
+    // sample like the engine's own values; the output gain steps towards its target only when
+    // gainMoves, and never snaps to it inside a block.
+    struct Frame
+    {
+        bool monoInput = false; // inputs[0] feeds both channels; inputs[1] is not read
+        float balance = 0.5f, balanceTarget = 0.5f;
+        float gain = 1.0f, gainTarget = 1.0f;
+        bool gainMoves = false;
+    };
+
+    // processStereo from the host's input to the final output, the frame's smoothed values carried
+    // on. Returns false, having done nothing, where only the literal order applies (delay limits
+    // beyond the buffer, targets that are not finite).
+    bool processStereo (const float* const inputs[2], float* const outputs[2], int n, Frame& frame) noexcept;
+
     // The same processing, one sample at a time in the literal order with no shortcut. processStereo
     // and processMono give bit-identical results; these exist so that the tests can prove it.
     void processStereoPlain (const float* const inputs[2], float* const outputs[2], int n) noexcept;
@@ -52,8 +72,10 @@ public:
     OnePoleLowPass lowPassLeft, lowPassRight;
     OnePoleHighPass highPassLeft, highPassRight;
 
-private:
     struct Targets;
+
+private:
+    static bool targetsFinite (const Targets&) noexcept;
     Targets readTargets() const noexcept;
     bool stereoAtRest (const Targets&) const noexcept;
     bool monoAtRest (const Targets&) const noexcept;

@@ -469,20 +469,50 @@ void VovadarIzadAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, 
 
     const int channels = buffer.getNumChannels();
     const bool monoOutput = getTotalNumOutputChannels() == 1 || channels < 2;
-    const Ramps ramps = stepRamps (n, n > 0 && channels > 0 && !monoOutput);
-    if (n > 0 && channels > 0)
+    if (n == 0 || channels != 2 || monoOutput || !processFramed (buffer, n))
     {
-        if (monoOutput)
-            processMonoOutput (buffer, n);
-        else if (getTotalNumInputChannels() < 2)
-            processMonoInput (buffer, n, ramps.balance);
-        else
-            processStereoInput (buffer, n, ramps.balance);
+        const Ramps ramps = stepRamps (n, n > 0 && channels > 0 && !monoOutput);
+        if (n > 0 && channels > 0)
+        {
+            if (monoOutput)
+                processMonoOutput (buffer, n);
+            else if (getTotalNumInputChannels() < 2)
+                processMonoInput (buffer, n, ramps.balance);
+            else
+                processStereoInput (buffer, n, ramps.balance);
+        }
+        applyGainAndLimit (buffer, n, ramps.gain);
     }
-
-    applyGainAndLimit (buffer, n, ramps.gain);
     midiMessages.clear();
     feedScope (buffer, n);
+}
+
+// Two output channels: the delay line does balance, echo, output gain and limit in one pass over
+// the buffer, with the same smoothing and the same arithmetic as the separate stages below (the
+// balance and output gain steps sit beside the engine's own, where they cost least). The gain snaps
+// to its target only here, between blocks. False, with nothing done, where the engine needs the
+// separate stages.
+bool VovadarIzadAudioProcessor::processFramed (juce::AudioBuffer<float>& buffer, int n)
+{
+    const float gain = gainTarget.load (relaxed);
+    const bool gainRamps = std::fabs (gainSmoothed - gain) > 1.0e-6f;
+    const float startGain = gainRamps ? gainSmoothed : gain;
+
+    StereoDelayLine::Frame frame;
+    frame.monoInput = getTotalNumInputChannels() < 2;
+    frame.balance = balanceSmoothed;
+    frame.balanceTarget = balanceTarget.load (relaxed);
+    frame.gain = startGain;
+    frame.gainTarget = gain;
+    frame.gainMoves = gainRamps && !quillon::sameBits (gainStep (startGain, gain), startGain);
+
+    const float* ins[2] = {buffer.getReadPointer (0), buffer.getReadPointer (1)};
+    float* outs[2] = {buffer.getWritePointer (0), buffer.getWritePointer (1)};
+    if (!delayLine.processStereo (ins, outs, n, frame))
+        return false;
+    balanceSmoothed = frame.balance;
+    gainSmoothed = frame.gain;
+    return true;
 }
 
 // Balance (when the block uses it) and output gain are smoothed per sample, each a serial

@@ -163,6 +163,7 @@ private:
         bool balance, gain; // whether balanceRamp and gainRamp hold the block's values
     };
     Ramps stepRamps (int n, bool balanceUsed);
+    bool processFramed (juce::AudioBuffer<float>& buffer, int n);
     void processMonoOutput (juce::AudioBuffer<float>& buffer, int n);
     void processMonoInput (juce::AudioBuffer<float>& buffer, int n, bool balanceMoves);
     void processStereoInput (juce::AudioBuffer<float>& buffer, int n, bool balanceMoves);

@@ -862,6 +862,116 @@ TEST (DelayLine, ValuesComingToRestMatchThePlainOrderBitForBit)
     }
 }
 
+// The framed block (balance in, output gain and limit out, done inside the engine's loops) against
+// the literal order: the balance smoothed sample by sample and applied, the plain per-sample echo,
+// then the output gain (stepped only while it moves, never snapped inside a block) and the limit.
+// In place, as the plug-in calls it: the outputs are the inputs' channels.
+TEST (DelayLine, FramedBlocksMatchTheLiteralOrderBitForBit)
+{
+    const struct
+    {
+        const char* name;
+        bool monoInput, echoMoves, balanceMoves, gainMoves;
+    } cases[] = {
+        {"all at rest", false, false, false, false},
+        {"balance moving", false, false, true, false},
+        {"output gain moving", false, false, false, true},
+        {"everything moving", false, true, true, true},
+        {"echo and balance moving", false, true, true, false},
+        {"echo and gain moving", false, true, false, true},
+        {"echo moving, frame at rest", false, true, false, false},
+        {"mono input, all at rest", true, false, false, false},
+        {"mono input, everything moving", true, true, true, true},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        StereoDelayLine framed, plain;
+        std::mt19937 rng (11);
+        std::uniform_real_distribution<float> unit (0.0f, 1.0f);
+        std::uniform_int_distribution<int> blockLength (1, 700);
+        for (auto* d : {&framed, &plain})
+            settle (*d, 2500.0f, 0.8f, 0.4f, 0.6f);
+        StereoDelayLine::Frame frame;
+        frame.monoInput = c.monoInput;
+        frame.balance = frame.balanceTarget = 0.3f;
+        frame.gain = frame.gainTarget = 0.7f;
+        float balance = frame.balance, gain = frame.gain;
+
+        std::vector<float> inL (700), inR (700), bufL (700), bufR (700), mixL (700), mixR (700), outL (700), outR (700);
+        for (int compared = 0, block = 0; compared < 150000; ++block)
+        {
+            if (block % 40 == 0)
+            {
+                if (c.echoMoves)
+                {
+                    const float delay = 100.0f + 4000.0f * unit (rng), feedback = unit (rng),
+                                lowPass = 0.5f * unit (rng);
+                    for (auto* d : {&framed, &plain})
+                    {
+                        d->setDelay (delay);
+                        d->setFeedback (feedback);
+                        d->setLowPassFrequency (lowPass);
+                    }
+                }
+                if (c.balanceMoves)
+                    frame.balanceTarget = unit (rng) * (block % 80 == 40 ? 0.05f : 1.0f);
+                if (c.gainMoves)
+                    frame.gainTarget = 1.2f * unit (rng);
+            }
+            // The plug-in's rule for the gain: it snaps only between blocks, and moves while a step
+            // still changes it.
+            if (!(std::fabs (frame.gain - frame.gainTarget) > 1.0e-6f))
+                frame.gain = frame.gainTarget;
+            const auto gainStep = [&] (float g) {
+                return static_cast<float> (static_cast<double> (g) * 0.995 +
+                                           static_cast<double> (frame.gainTarget) * 0.005);
+            };
+            frame.gainMoves = !sameBits (gainStep (frame.gain), frame.gain);
+            gain = frame.gain;
+
+            const int n = blockLength (rng);
+            for (int i = 0; i < n; ++i)
+            {
+                const auto k = static_cast<size_t> (i);
+                inL[k] = bufL[k] = unit (rng) * 2.4f - 1.2f;
+                inR[k] = bufR[k] = unit (rng) * 2.4f - 1.2f;
+            }
+
+            const float* framedIns[2] = {bufL.data(), bufR.data()};
+            float* framedOuts[2] = {bufL.data(), bufR.data()};
+            ASSERT_TRUE (framed.processStereo (framedIns, framedOuts, n, frame));
+
+            for (int i = 0; i < n; ++i)
+            {
+                const auto k = static_cast<size_t> (i);
+                balance = quillon::smooth (balance, frame.balanceTarget, quillon::fastStep);
+                const float a = balance <= 0.5f ? 2.0f * balance : 1.0f;
+                const float cc = balance <= 0.5f ? 1.0f : 2.0f * (1.0f - balance);
+                mixL[k] = c.monoInput ? cc * inL[k] : cc * inL[k] + (1.0f - a) * inR[k];
+                mixR[k] = c.monoInput ? a * inL[k] : a * inR[k] + (1.0f - cc) * inL[k];
+            }
+            const float* plainIns[2] = {mixL.data(), mixR.data()};
+            float* plainOuts[2] = {outL.data(), outR.data()};
+            plain.processStereoPlain (plainIns, plainOuts, n);
+            for (int i = 0; i < n; ++i)
+            {
+                const auto k = static_cast<size_t> (i);
+                if (frame.gainMoves)
+                    gain = gainStep (gain);
+                const float expectedL = quillon::limitTo (outL[k] * gain, 1.0f);
+                const float expectedR = quillon::limitTo (outR[k] * gain, 1.0f);
+                ASSERT_TRUE (sameBits (bufL[k], expectedL) && sameBits (bufR[k], expectedR))
+                    << "block " << block << " sample " << i << ": " << bufL[k] << " " << expectedL << ", " << bufR[k]
+                    << " " << expectedR;
+            }
+            ASSERT_TRUE (sameBits (frame.balance, balance) && sameBits (frame.gain, gain)) << "block " << block;
+            compared += n;
+        }
+    }
+}
+
 TEST (DelayLine, ProcessingAllocatesNothing)
 {
     {
