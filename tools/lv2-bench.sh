@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Measures Quillon's LV2 build in a benchmark host (../shared/tools/lv2bench) at 48 kHz, block 512,
 # with the comparison settings: delay 0.5 s, feedback 50 % (each repeat -6 dB), dry = wet.
-#   tools/lv2-bench.sh [--build DIR] [--peers] [--echoes] [extra lv2bench options]
+#   tools/lv2-bench.sh [--build DIR] [--peers] [--pairs N] [--echoes] [extra lv2bench options]
 #     --build DIR  the build tree holding the LV2 bundle (default build/release)
-#     --peers      also measure Debian's delay plug-ins (tools/install-deps.sh --bench-peers)
+#     --peers      also measure Debian's delay plug-ins (tools/install-deps.sh --bench-peers), then
+#                  Quillon and mda DubDelay in turn, N times (--pairs, default 5), so that both see
+#                  the same machine state; prints each turn's ratio and their median
 #     --echoes     list the echoes of an impulse instead of measuring (checks the settings)
 # Figures only: nothing here passes or fails on speed.
 set -euo pipefail
@@ -11,12 +13,14 @@ cd "$(dirname "$0")/.."
 
 build=build/release
 peers=0
+pairs=5
 echoes=0
 extra=()
 while (($#)); do
     case "$1" in
         --build) build=$2; shift 2 ;;
         --peers) peers=1; shift ;;
+        --pairs) pairs=$2; shift 2 ;;
         --echoes) echoes=1; shift ;;
         *) extra+=("$1"); shift ;;
     esac
@@ -36,13 +40,12 @@ if [[ ! -d "$bundle_dir/Quillon.lv2" || -z "$uri" ]]; then
     exit 1
 fi
 
-# The comparison asks for delay 0.5 s, feedback 50 %, dry = wet. JUCE 7.0.5's LV2 wrapper offers
-# the parameters only as patch properties, not as control ports, and lv2bench sets control ports
-# only; so Quillon runs at its defaults: Medium mode with DelayTime 0 (0.1 s), DelayFeedback 0.5
-# (loop gain 0.55, -5.2 dB per repeat), DryWet 0.5 (dry and wet at unity), tone filters open,
-# Gain 0 dB. Per frame the work is the same at any delay: one write, one interpolated read and two
-# filters per channel.
-settings=()
+# The comparison settings of the peers: delay 0.5 s (Medium mode, DelayTime (0.5 - 0.1) / 0.9),
+# feedback gain 0.5 (about -6 dB a repeat; DelayFeedback x 1.1), dry and wet at unity (DryWet 0.5),
+# tone filters open, Gain 0 dB. The work per frame is the same at any delay: one write, one
+# interpolated read and two filters per channel. A new instance glides from 10 samples to the delay
+# for its first seconds (the first of the three repeats); the best repeat is at rest.
+settings=(Mode=0.33 DelayTime=0.444444 DelayFeedback=0.454545 DryWet=0.5)
 
 # Only the build tree's bundle: an installed copy of the same URI must not stand in for it.
 export LV2_PATH
@@ -77,5 +80,25 @@ if ((peers)); then
     dub=$(echo "$table" | awk '$1 == "mda-DubDelay" { print $3 }')
     if [[ -n "$ours" && -n "$dub" ]]; then
         awk -v q="$ours" -v d="$dub" 'BEGIN { printf "Quillon / mda DubDelay: %.3f (%s ns against %s ns per stereo frame)\n", q / d, q, d }'
+    fi
+
+    # The same two again, in turn, so that each pair of figures sees the same machine state.
+    dub_entry=$(grep '^mda-DubDelay|' "$lv2bench_dir/peers.sh" || true)
+    dub_uri=$(echo "$dub_entry" | cut -d'|' -f2)
+    read -r -a dub_settings <<<"$(echo "$dub_entry" | cut -d'|' -f3)"
+    if [[ -n "$dub_uri" ]] && ((pairs > 0)); then
+        echo "# Quillon and mda DubDelay in turn ($pairs pairs, each 60 s of audio, best of 3), loadavg before: $(cut -d' ' -f1-3 /proc/loadavg)"
+        ratios=()
+        for ((k = 1; k <= pairs; k++)); do
+            q=$("$bench" --rate 48000 --block 512 --seconds 60 --repeat 3 "${extra[@]}" "$uri" "${settings[@]}" |
+                tr ' ' '\n' | sed -n 's/^ns_per_frame=//p')
+            d=$(env -u LV2_PATH "$bench" --rate 48000 --block 512 --seconds 60 --repeat 3 "${extra[@]}" "$dub_uri" "${dub_settings[@]}" |
+                tr ' ' '\n' | sed -n 's/^ns_per_frame=//p')
+            r=$(awk -v q="$q" -v d="$d" 'BEGIN { printf "%.3f", q / d }')
+            ratios+=("$r")
+            echo "pair $k: Quillon $q ns, mda DubDelay $d ns per stereo frame: ratio $r"
+        done
+        median=$(printf '%s\n' "${ratios[@]}" | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }')
+        echo "Quillon / mda DubDelay, median of $pairs pairs measured in turn: $median (loadavg after: $(cut -d' ' -f1-3 /proc/loadavg))"
     fi
 fi
