@@ -74,9 +74,10 @@ private:
     double best = 0.0;  // CPU seconds per iteration of the fastest lap
 };
 
-// us_per_paint: CPU time per paint in microseconds.
-inline void setPaintCounters (benchmark::State& state)
+// us_per_paint: CPU time per paint in plain microseconds, on the thread's CPU clock from `start`.
+inline void setPaintCounters (benchmark::State& state, double start)
 {
-    state.counters["us_per_paint"] = benchmark::Counter (static_cast<double> (state.iterations()) * 1.0e-6,
-                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    if (state.iterations() > 0)
+        state.counters["us_per_paint"] =
+            benchmark::Counter ((threadCpuSeconds() - start) * 1.0e6 / static_cast<double> (state.iterations()));
 }

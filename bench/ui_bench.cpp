@@ -30,13 +30,14 @@ void paintRepeatedly (benchmark::State& state, juce::Component& component)
     juce::Graphics g (image);
     component.paintEntireComponent (g, false); // first paint decodes the images into the cache
 
+    const double start = threadCpuSeconds();
     for (auto _ : state)
     {
         component.paintEntireComponent (g, false);
         benchmark::ClobberMemory();
     }
 
-    setPaintCounters (state);
+    setPaintCounters (state, start);
 }
 
 void oscilloscope (benchmark::State& state)
