@@ -649,12 +649,12 @@ QUILLON_ALWAYS_INLINE void loadInputs (const LaneConstants& k, const FrameGains&
     }
 }
 
-// limitTo (x * gain, 1), the block path's last step.
+// limitTo (x * gain, 1), the block path's last step. x comes out of the engine's own limit (never
+// NaN, at most 2) and the gain is finite (see processStereo), so the product is never NaN and the
+// limit needs no NaN test.
 QUILLON_ALWAYS_INLINE __m128 gainAndLimit (__m128 x, __m128 gain) noexcept
 {
-    const __m128 y = _mm_mul_ps (x, gain);
-    const __m128 number = _mm_and_ps (y, _mm_cmpeq_ps (y, y));
-    return _mm_min_ps (_mm_max_ps (number, _mm_set1_ps (-1.0f)), _mm_set1_ps (1.0f));
+    return _mm_min_ps (_mm_max_ps (_mm_mul_ps (x, gain), _mm_set1_ps (-1.0f)), _mm_set1_ps (1.0f));
 }
 
 template <Io io>
@@ -1284,8 +1284,9 @@ bool StereoDelayLine::processStereo (const float* const inputs[2], float* const 
     if (n <= 0)
         return true;
     const Targets t = readTargets();
+    // A finite gain and target keep every gain of the block finite (each step is a weighted mean).
     if (!glideFitsTheBuffer() || !targetsFinite (t) || !std::isfinite (frame.balanceTarget) ||
-        !std::isfinite (frame.gainTarget))
+        !std::isfinite (frame.gain) || !std::isfinite (frame.gainTarget))
         return false;
     const bool frameAtRest =
         !frame.gainMoves && sameBits (smooth (frame.balance, frame.balanceTarget, fastStep), frame.balance);

@@ -865,7 +865,8 @@ TEST (DelayLine, ValuesComingToRestMatchThePlainOrderBitForBit)
 // The framed block (balance in, output gain and limit out, done inside the engine's loops) against
 // the literal order: the balance smoothed sample by sample and applied, the plain per-sample echo,
 // then the output gain (stepped only while it moves, never snapped inside a block) and the limit.
-// In place, as the plug-in calls it: the outputs are the inputs' channels.
+// In place, as the plug-in calls it: the outputs are the inputs' channels. NaN and infinite input now
+// and then.
 TEST (DelayLine, FramedBlocksMatchTheLiteralOrderBitForBit)
 {
     const struct
@@ -935,8 +936,15 @@ TEST (DelayLine, FramedBlocksMatchTheLiteralOrderBitForBit)
             for (int i = 0; i < n; ++i)
             {
                 const auto k = static_cast<size_t> (i);
-                inL[k] = bufL[k] = unit (rng) * 2.4f - 1.2f;
-                inR[k] = bufR[k] = unit (rng) * 2.4f - 1.2f;
+                inL[k] = unit (rng) * 2.4f - 1.2f;
+                inR[k] = unit (rng) * 2.4f - 1.2f;
+                const float odd = unit (rng);
+                if (odd < 0.0005f)
+                    inL[k] = NAN;
+                else if (odd < 0.001f)
+                    inR[k] = -INFINITY;
+                bufL[k] = inL[k];
+                bufR[k] = inR[k];
             }
 
             const float* framedIns[2] = {bufL.data(), bufR.data()};
