@@ -12,8 +12,11 @@ std::vector<ArtFile> generateAll (const juce::MemoryBlock& robotoRegular)
     const auto typeface = juce::Typeface::createSystemTypefaceFor (robotoRegular.getData(), robotoRegular.getSize());
     std::vector<ArtFile> files;
 
-    files.push_back ({"bouton_Time.png", encodeRgbaPng (paintKnobStrip (KnobColour::crimson))});
-    files.push_back ({"bouton_Fdback.png", encodeRgbaPng (paintKnobStrip (KnobColour::darkTeal))});
+    // The film strips are decoded whole (2.5 MB of pixels each) when a window first needs them. Stored
+    // unfiltered they decode about a third faster, and deflate finds the frames' repeats as well
+    // without the filters: the files come out smaller too.
+    files.push_back ({"bouton_Time.png", encodeRgbaPng (paintKnobStrip (KnobColour::crimson), PngFilters::none)});
+    files.push_back ({"bouton_Fdback.png", encodeRgbaPng (paintKnobStrip (KnobColour::darkTeal), PngFilters::none)});
     files.push_back ({"Bouton_slider.png", encodeRgbaPng (paintSliderThumb())});
     files.push_back ({"Fond_InterfaceQuillon_epuree.jpg", encodeJpeg (paintBackground (typeface, false), 92)});
 

@@ -39,7 +39,13 @@ juce::Image paintGearIcon();
 juce::Image paintAboutCard (juce::Typeface::Ptr typeface);
 
 // Encoders. PNGs carry no time or text chunks; the JPEG is baseline, 3 components, 4:4:4.
-juce::MemoryBlock encodeRgbaPng (const juce::Image& image);
+enum class PngFilters
+{
+    chosenPerRow, // libpng's choice for each row: the smallest files
+    none          // rows stored as they are: no unfiltering when decoded
+};
+
+juce::MemoryBlock encodeRgbaPng (const juce::Image& image, PngFilters filters = PngFilters::chosenPerRow);
 juce::MemoryBlock encodePalettePng (const juce::Image& image, bool withTransparency);
 juce::MemoryBlock encodeJpeg (const juce::Image& image, int quality);
 

@@ -55,7 +55,8 @@ void pngError (png_structp, png_const_charp message)
 void pngWarning (png_structp, png_const_charp) {}
 
 juce::MemoryBlock writePng (int width, int height, int colourType, const std::vector<std::uint8_t>& rows,
-                            const std::vector<png_color>& palette, const std::vector<png_byte>& alphas)
+                            const std::vector<png_color>& palette, const std::vector<png_byte>& alphas,
+                            PngFilters filters = PngFilters::chosenPerRow)
 {
     juce::MemoryBlock out;
     auto* png = png_create_write_struct (PNG_LIBPNG_VER_STRING, nullptr, pngError, pngWarning);
@@ -65,6 +66,8 @@ juce::MemoryBlock writePng (int width, int height, int colourType, const std::ve
     {
         png_set_write_fn (png, &out, appendToBlock, flushNothing);
         png_set_compression_level (png, 9);
+        if (filters == PngFilters::none)
+            png_set_filter (png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
         png_set_IHDR (png, info, (png_uint_32)width, (png_uint_32)height, 8, colourType, PNG_INTERLACE_NONE,
                       PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
 
@@ -96,13 +99,13 @@ juce::MemoryBlock writePng (int width, int height, int colourType, const std::ve
 
 } // namespace
 
-juce::MemoryBlock encodeRgbaPng (const juce::Image& image)
+juce::MemoryBlock encodeRgbaPng (const juce::Image& image, PngFilters filters)
 {
     std::vector<std::uint8_t> rows;
     for (const auto& p : straightPixels (image))
         rows.insert (rows.end(), {p.r, p.g, p.b, p.a});
 
-    return writePng (image.getWidth(), image.getHeight(), PNG_COLOR_TYPE_RGB_ALPHA, rows, {}, {});
+    return writePng (image.getWidth(), image.getHeight(), PNG_COLOR_TYPE_RGB_ALPHA, rows, {}, {}, filters);
 }
 
 juce::MemoryBlock encodePalettePng (const juce::Image& image, bool withTransparency)
