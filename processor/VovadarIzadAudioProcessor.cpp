@@ -122,6 +122,11 @@ VovadarIzadAudioProcessor::VovadarIzadAudioProcessor()
     for (int i = 0; i < numParameters; ++i)
         addParameter (new HostParameter (*this, i));
 
+    // Only inside a plug-in front (or the Standalone), where a window may open: a processor made by
+    // a tool or a test has no use for the pictures.
+    if (wrapperType != wrapperType_Undefined)
+        knobStrips = std::make_unique<juce::SharedResourcePointer<KnobStrips>>();
+
     constructedLast = this;
 }
 

@@ -9,6 +9,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -17,6 +18,8 @@
 // table, the block scratch buffers and the oscilloscope feed. Fields that several threads touch are
 // atomics (relaxed order: no order between different fields is relied on); the editor reads and
 // writes them directly. All audio memory is allocated in the constructor.
+class KnobStrips;
+
 class VovadarIzadAudioProcessor : public juce::AudioProcessor
 {
 public:
@@ -169,6 +172,10 @@ private:
     void processStereoInput (juce::AudioBuffer<float>& buffer, int n, bool balanceMoves);
     void applyGainAndLimit (juce::AudioBuffer<float>& buffer, int n, bool gainMoves);
     void feedScope (const juce::AudioBuffer<float>& buffer, int n);
+
+    // The editor's knob pictures, decoding from the moment a plug-in front creates the processor and
+    // kept while it lives, so that opening a window does not wait for them.
+    std::unique_ptr<juce::SharedResourcePointer<KnobStrips>> knobStrips;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VovadarIzadAudioProcessor)
 };

@@ -71,7 +71,8 @@ OptionGUI::OptionGUI (VovadarIzadAudioProcessor* p)
         {labelMode.get(), 2, "Mode: CC ", "Mode: N/A "},
     }};
 
-    startTimer (refreshIntervalMs);
+    // The timer runs while the panel is shown (visibilityChanged): hidden, its read-outs are seen by
+    // no one, and a 20 ms timer would wake the message thread fifty times a second for nothing.
 }
 
 OptionGUI::~OptionGUI()
@@ -141,8 +142,18 @@ void OptionGUI::resized()
     place (*labelMode, layout::labelMode);
 }
 
-// Runs whether the panel is shown or not. A read-out is rewritten only when its controller changed,
-// so an idle tick builds no text.
+void OptionGUI::visibilityChanged()
+{
+    if (isVisible())
+    {
+        timerCallback(); // up to date before the panel's first paint
+        startTimer (refreshIntervalMs);
+    }
+    else
+        stopTimer();
+}
+
+// A read-out is rewritten only when its controller changed, so an idle tick builds no text.
 void OptionGUI::timerCallback()
 {
     for (auto& row : readOuts)

@@ -9,7 +9,8 @@
 
 // The options panel laid over the editor: MIDI learn on and off, Unlearn All, the MIDI channel and
 // which controller drives each parameter. It keeps no settings of its own: every action goes to the
-// processor's MIDI-learn fields or to the editor, and a 20 ms timer rewrites the read-outs.
+// processor's MIDI-learn fields or to the editor, and a 20 ms timer rewrites the read-outs while the
+// panel is shown.
 class OptionGUI : public juce::Component,
                   public juce::Timer,
                   public juce::ComboBox::Listener,
@@ -25,6 +26,7 @@ public:
 
     void paint (juce::Graphics&) override;
     void resized() override;
+    void visibilityChanged() override;
     void timerCallback() override;
     void comboBoxChanged (juce::ComboBox*) override;
     void buttonClicked (juce::Button*) override;

@@ -230,6 +230,10 @@ VovadarIzadAudioProcessorEditor::VovadarIzadAudioProcessorEditor (VovadarIzadAud
         {buttonModeLong.get(), "1 s", "3 s"},
         {buttonModeSync.get(), SyncDivisionNames[0], SyncDivisionNames[numSyncDivisions - 1]},
     }};
+
+    // Last, so that the strips' background decoding overlaps everything above; the first paint
+    // then finds them in the image cache.
+    knobStrips->makeReady();
 }
 
 VovadarIzadAudioProcessorEditor::~VovadarIzadAudioProcessorEditor()
@@ -427,8 +431,7 @@ int VovadarIzadAudioProcessorEditor::learnTargetUnderMouse() const
 
 void VovadarIzadAudioProcessorEditor::timerCallback()
 {
-    oscillo->sampleCount = audioProcessor.scopeCount.load (relaxed);
-    oscillo->repaint();
+    oscillo->update (audioProcessor.scopeCount.load (relaxed));
 
     const bool learning = audioProcessor.midiLearnOn.load (relaxed);
     if (learning)

@@ -4,6 +4,7 @@
 #include "AltLookAndFeelDelayFeedback.h"
 #include "AltLookAndFeelDelayTime.h"
 #include "AltLookAndFeel_transparentButton.h"
+#include "KnobStrips.h"
 #include "OptionGUI.h"
 #include "Oscillo.h"
 #include "VovadarIzadAudioProcessor.h"
@@ -54,6 +55,9 @@ public:
     // window must not take the look (and its typeface) away from the others. It is released with the
     // last editor.
     juce::SharedResourcePointer<AltLookAndFeel> altLookAndFeel;
+    // The knob film strips, decoded (if the processor has not had them decoded already) while the
+    // editor is being built, and kept while the editor lives.
+    juce::SharedResourcePointer<KnobStrips> knobStrips;
     AltLookAndFeelDelayTime delayTimeLookAndFeel;
     AltLookAndFeelDelayFeedback delayFeedbackLookAndFeel;
     AltLookAndFeel_transparentButton transparentLookAndFeel;

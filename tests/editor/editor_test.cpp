@@ -1137,6 +1137,25 @@ TEST_F (EditorWindow, OptionsReadOutsShowTheBindings)
     EXPECT_EQ (panel.labelDelayFeedback->getText(), "Feedback: CC 300");
 }
 
+// Hidden, the panel's read-outs are seen by no one, so its 20 ms timer runs only while it is shown;
+// shown, it reads the bindings as they are before its first paint.
+TEST_F (EditorWindow, TheOptionsPanelReadsTheBindingsWhileItIsShown)
+{
+    auto& panel = *editor->optionPanel;
+    EXPECT_FALSE (panel.isTimerRunning());
+
+    processor->ccForParam[8] = 20;
+    mouse->click (*editor->buttonEngrenage);
+    ASSERT_TRUE (panel.isVisible());
+    EXPECT_TRUE (panel.isTimerRunning());
+    EXPECT_EQ (panel.labelGain->getText(), "Gain: CC 20");
+    EXPECT_EQ (panel.getTimerInterval(), 20);
+
+    mouse->click (*editor->buttonEngrenage);
+    EXPECT_FALSE (panel.isVisible());
+    EXPECT_FALSE (panel.isTimerRunning());
+}
+
 TEST_F (EditorWindow, UnlearnAllClearsEveryBindingAndLeavesLearningOn)
 {
     mouse->click (*editor->buttonEngrenage);

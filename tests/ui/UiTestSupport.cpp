@@ -100,7 +100,10 @@ namespace
 class StandInPeer : public juce::ComponentPeer
 {
 public:
-    StandInPeer (juce::Component& c, int flags) : juce::ComponentPeer (c, flags), bounds (c.getBounds()) {}
+    StandInPeer (juce::Component& c, int flags, juce::RectangleList<int>& repaintsToRecord)
+        : juce::ComponentPeer (c, flags), bounds (c.getBounds()), repaints (repaintsToRecord)
+    {
+    }
 
     void* getNativeHandle() const override { return nullptr; }
     void setVisible (bool) override {}
@@ -122,7 +125,7 @@ public:
     void toBehind (juce::ComponentPeer*) override {}
     bool isFocused() const override { return true; }
     void grabFocus() override {}
-    void repaint (const juce::Rectangle<int>&) override {}
+    void repaint (const juce::Rectangle<int>& area) override { repaints.add (area); }
     void performAnyPendingRepaintsNow() override {}
     void setAlpha (float) override {}
     juce::StringArray getAvailableRenderingEngines() override { return {"Software Renderer"}; }
@@ -130,6 +133,7 @@ public:
 
 private:
     juce::Rectangle<int> bounds;
+    juce::RectangleList<int>& repaints;
 };
 } // namespace
 
@@ -149,7 +153,14 @@ HeadlessWindow::~HeadlessWindow()
 
 juce::ComponentPeer* HeadlessWindow::createNewPeer (int styleFlags, void*)
 {
-    return new StandInPeer (*this, styleFlags);
+    return new StandInPeer (*this, styleFlags, repaints);
+}
+
+juce::RectangleList<int> HeadlessWindow::takeRepaints()
+{
+    auto areas = repaints;
+    repaints.clear();
+    return areas;
 }
 
 void HeadlessWindow::send (juce::Point<int> position, juce::ModifierKeys modifiers)

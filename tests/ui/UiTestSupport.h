@@ -43,12 +43,16 @@ public:
     void pressAt (juce::Point<int> positionInWindow);
     void releaseAt (juce::Point<int> positionInWindow);
 
+    // The areas asked to be repainted since the last call (what a real window would redraw).
+    juce::RectangleList<int> takeRepaints();
+
 protected:
     juce::ComponentPeer* createNewPeer (int styleFlags, void* nativeWindow) override;
 
 private:
     void send (juce::Point<int> position, juce::ModifierKeys modifiers);
     juce::int64 time = 1000;
+    juce::RectangleList<int> repaints;
 };
 
 // Makes sure JUCE finds no X display: everything here is drawn into images.

@@ -229,3 +229,55 @@ TEST (Oscillo, IsNotOpaque)
     Oscillo view (&fixture.feed, scopeSize);
     EXPECT_FALSE (view.isOpaque());
 }
+
+// The editor's tick repaints the view only when what it would draw differs from what it drew last:
+// twenty repaints a second of an unchanged picture (silence, audio stopped) cost the window's
+// thread and the display for nothing.
+TEST (Oscillo, ATickRepaintsOnlyWhenTheBarsWouldChange)
+{
+    FeedFixture fixture;
+    uitest::HeadlessWindow window (width, height);
+    Oscillo view (&fixture.feed, scopeSize);
+    window.addAndMakeVisible (view);
+    view.setBounds (0, 0, width, height);
+
+    const auto tick = [&] (int count)
+    {
+        window.takeRepaints();
+        view.update (count);
+        const auto areas = window.takeRepaints();
+        uitest::renderComponent (view); // the repaint (or a window's expose) paints it
+        return !areas.isEmpty();
+    };
+
+    EXPECT_TRUE (tick (scopeSize)) << "never painted yet";
+    EXPECT_FALSE (tick (scopeSize)) << "silence again";
+
+    fixture.set (FeedFixture::filled (0.5f), {});
+    EXPECT_TRUE (tick (scopeSize));
+    EXPECT_FALSE (tick (scopeSize));
+
+    // Samples that no column shows (0 and 1 with a full feed: column 1 shows sample 2) change nothing.
+    auto left = FeedFixture::filled (0.5f);
+    left[0] = left[1] = -0.9f;
+    fixture.set (left, {});
+    EXPECT_FALSE (tick (scopeSize));
+
+    // One shown sample moving, the right channel changing, a new sample count: each is redrawn.
+    left[255] = 0.25f; // column 118 shows sample 510 x 118 / 236 = 255
+    fixture.set (left, {});
+    EXPECT_TRUE (tick (scopeSize));
+    fixture.set (left, FeedFixture::filled (-0.5f));
+    EXPECT_TRUE (tick (scopeSize));
+    EXPECT_TRUE (tick (100));
+    EXPECT_TRUE (tick (1)) << "the bars vanish";
+    EXPECT_FALSE (tick (0)) << "still nothing to draw";
+
+    // A feed of NaN draws nothing and keeps drawing nothing.
+    fixture.set (FeedFixture::filled (std::numeric_limits<float>::quiet_NaN()), {});
+    EXPECT_FALSE (tick (scopeSize)) << "nothing drawn before, nothing now";
+
+    // A new size is redrawn whatever the samples.
+    view.setBounds (0, 0, width - 10, height);
+    EXPECT_TRUE (tick (scopeSize));
+}
