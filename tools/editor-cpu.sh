@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # What the open editor costs while audio runs: CPU time over SECONDS (default 30) of
 #   1. the Standalone application, editor open, playing through a dummy JACK server: the whole
-#      process, its message thread (where the editor's refresh and painting run) and the X server;
-#      then again without any audio device;
+#      process, its message thread (where the editor's refresh and painting run), JUCE's timer
+#      thread (which wakes the message thread for each timer) and the X server; then again without
+#      any audio device;
 #   2. the LV2 plug-in in jalv without an editor (console) and in jalv.gtk3 with its editor, same
 #      server, same input: the difference is what the open editor costs.
 # The input is a click train from jack_metro (five clicks a second, with their echoes), so the
@@ -82,18 +83,32 @@ connect_metro()
     done <<<"$ports"
 }
 
-# Measures process PID (and its main thread) and the X server over SECONDS.
+# JUCE's timer thread of process PID, if it has one: it wakes the message thread for every timer
+# (the editor's refresh, the window's repaint clock), so its time belongs to the window too.
+timer_thread_of()
+{
+    local task
+    for task in /proc/"$1"/task/*; do
+        [[ "$(cat "$task/comm" 2>/dev/null)" == "JUCE Timer" ]] && { echo "$task"; return; }
+    done
+    echo ""
+}
+
+# Measures process PID (its main thread, JUCE's timer thread) and the X server over SECONDS.
 measure()
 {
     local label=$1 pid=$2
-    local p0 m0 x0 p1 m1 x1
+    local p0 m0 t0 x0 p1 m1 t1 x1 timer
     sleep 5 # settle: first paints, connections
+    timer=$(timer_thread_of "$pid")
     p0=$(cpu_of "/proc/$pid") m0=$(cpu_of "/proc/$pid/task/$pid") x0=$(cpu_of "/proc/$xvfb_pid")
+    t0=$([[ -n "$timer" ]] && cpu_of "$timer" || echo 0)
     sleep "$seconds"
     kill -0 "$pid" 2>/dev/null || { echo "$label ended during the measurement" >&2; exit 1; }
     p1=$(cpu_of "/proc/$pid") m1=$(cpu_of "/proc/$pid/task/$pid") x1=$(cpu_of "/proc/$xvfb_pid")
-    printf '| %s | %s %% | %s %% | %s %% |\n' "$label" "$(percent "$p0" "$p1")" "$(percent "$m0" "$m1")" \
-        "$(percent "$x0" "$x1")"
+    t1=$([[ -n "$timer" ]] && cpu_of "$timer" || echo 0)
+    printf '| %s | %s %% | %s %% | %s %% | %s %% |\n' "$label" "$(percent "$p0" "$p1")" "$(percent "$m0" "$m1")" \
+        "$(percent "$t0" "$t1")" "$(percent "$x0" "$x1")"
 }
 
 stop()
@@ -102,10 +117,10 @@ stop()
     wait "$1" 2>/dev/null || true
 }
 
-echo "CPU time over $seconds s, in % of one core (dummy JACK server, 48 kHz, 512-sample blocks):"
+echo "CPU time over $seconds s, in % of one core (dummy JACK server, 48 kHz, 512-sample blocks; load average $(cut -d ' ' -f 1-3 /proc/loadavg)):"
 echo
-echo "| Run | Process | Its main (message) thread | X server |"
-echo "|---|---|---|---|"
+echo "| Run | Process | Its main (message) thread | JUCE's timer thread | X server |"
+echo "|---|---|---|---|---|"
 
 # 1. The Standalone, set to play through JACK with its input on (it mutes the input by default).
 cat >"$HOME/.config/Quillon.settings" <<EOF
