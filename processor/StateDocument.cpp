@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <string>
+#include <string_view>
 #include <system_error>
 
 namespace quillon::state
@@ -80,6 +82,47 @@ bool textIsValidUtf8 (const void* data, int sizeInBytes)
         i += following + 1;
     }
     return true;
+}
+
+juce::MemoryBlock withoutProcessingInstructions (const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= 8)
+        return data == nullptr ? juce::MemoryBlock() : juce::MemoryBlock (data, static_cast<size_t> (sizeInBytes));
+    const auto* bytes = static_cast<const char*> (data);
+    const auto count = static_cast<juce::int32> (juce::ByteOrder::littleEndianInt (bytes + 4));
+    if (count <= 0)
+        return juce::MemoryBlock (data, static_cast<size_t> (sizeInBytes));
+
+    // The text as getXmlFromBinary takes it: the count or the bytes that follow, up to a zero byte.
+    const auto available = static_cast<size_t> (std::min (sizeInBytes - 8, count));
+    const std::string_view text (bytes + 8, std::find (bytes + 8, bytes + 8 + available, '\0') - (bytes + 8));
+
+    std::string kept;
+    kept.reserve (text.size());
+    for (size_t i = 0; i < text.size();)
+    {
+        const auto open = text.find ("<?", i);
+        const auto close = open == std::string_view::npos ? open : text.find ("?>", open + 2);
+        if (close == std::string_view::npos) // no more instructions, or one never closed: kept
+        {
+            kept.append (text.substr (i));
+            break;
+        }
+        kept.append (text.substr (i, open - i));
+        i = close + 2;
+    }
+
+    // Taking one out can join the text around it into another ("<<?a?>?b?>").
+    const auto open = kept.find ("<?");
+    if (open != std::string::npos && kept.find ("?>", open + 2) != std::string::npos)
+        return {};
+
+    juce::MemoryOutputStream out;
+    out.write (bytes, 4);
+    out.writeInt (static_cast<int> (kept.size()));
+    out.write (kept.data(), kept.size());
+    out.writeByte (0);
+    return out.getMemoryBlock();
 }
 
 const Row* findRow (const juce::String& tag)

@@ -1,11 +1,12 @@
 // Fuzz target: blocks as a host delivers them. The input chooses the channel layout, the sample
 // rate, parameter values (any float, NaN and infinities included), controller bindings, the MIDI
 // channel filter, learn mode, Sync with a play head of any tempo and signature, and then a few blocks
-// of any length (0 to beyond the 16384 processed), each with audio and raw MIDI bytes.
+// of any length (0 to beyond the 16384 processed, long ones rarely), each with audio and raw MIDI bytes.
 //
 // Invariants: no crash; every processed output sample is finite and within +-1; samples beyond the
 // first 16384 are left as the host passed them; the MIDI buffer is empty afterwards.
 
+#include "FreshProcessor.h"
 #include "FuzzChecks.h"
 #include "FuzzInput.h"
 #include "VovadarIzadAudioProcessor.h"
@@ -29,6 +30,12 @@ struct FuzzPlayHead : juce::AudioPlayHead
     bool available = true;
 };
 
+QUILLON_FUZZ_NO_COVERAGE void fillPattern (float* samples, int n, float a, float c, int period)
+{
+    for (int i = 0; i < n; ++i)
+        samples[i] = (i % period) < period / 2 ? a : c;
+}
+
 constexpr double rates[] = {44100.0, 48000.0, 96000.0, 8000.0, 192000.0, 22050.0, 1.0, 384000.0};
 } // namespace
 
@@ -41,7 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     const int outs = layout == 2 ? 1 : 2;
     const double rate = rates[in.byte() % 8];
 
-    VovadarIzadAudioProcessor p;
+    static FreshProcessor instance;
+    auto& p = instance.restart();
     juce::AudioProcessor::BusesLayout buses;
     buses.inputBuses.add (ins == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo());
     buses.outputBuses.add (outs == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo());
@@ -75,9 +83,13 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     const int blocks = 1 + in.byte() % 4;
     for (int b = 0; b < blocks; ++b)
     {
+        // Mostly blocks of up to 1983 samples, which reach every path of the block code; seven choices
+        // in 256 give a long block (up to 16376), one crosses the 16384 processed. Long blocks cost
+        // far more to run and teach the fuzzer little more.
         const int lengthChoice = in.byte();
-        const int n = lengthChoice < 200 ? lengthChoice * 8 + in.byte() % 8
-                                         : std::min (20000, (lengthChoice - 200) * 512 + in.byte() * 4);
+        const int n = lengthChoice < 248   ? lengthChoice * 8 + in.byte() % 8
+                      : lengthChoice < 255 ? (lengthChoice - 247) * 2048 + in.byte() * 8
+                                           : VovadarIzadAudioProcessor::maxBlockSize - 128 + in.byte() * 16;
         const int channels = std::max (ins, outs) + ((in.byte() & 15) == 15 ? 1 : 0);
 
         juce::AudioBuffer<float> buffer (channels, n);
@@ -88,11 +100,12 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
             const float a = static_cast<float> (static_cast<int8_t> (in.byte())) / 64.0f;
             const float c = static_cast<float> (static_cast<int8_t> (in.byte())) / 64.0f;
             const int period = 1 + in.byte() % 64;
-            for (int i = 0; i < n; ++i)
-                buffer.setSample (ch, i, (i % period) < period / 2 ? a : c);
+            fillPattern (buffer.getWritePointer (ch), n, a, c, period);
         }
-        juce::AudioBuffer<float> original;
-        original.makeCopyOf (buffer);
+        const int processed = std::min (n, VovadarIzadAudioProcessor::maxBlockSize);
+        juce::AudioBuffer<float> beyond (channels, n - processed); // what the host passed past the cap
+        for (int ch = 0; ch < channels; ++ch)
+            beyond.copyFrom (ch, 0, buffer, ch, processed, n - processed);
 
         juce::MidiBuffer midi;
         const int events = in.byte() % 16;
@@ -109,13 +122,11 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         p.processBlock (buffer, midi);
 
         QUILLON_FUZZ_CHECK (midi.isEmpty());
-        const int processed = std::min (n, VovadarIzadAudioProcessor::maxBlockSize);
         for (int ch = 0; ch < channels; ++ch)
         {
-            for (int i = 0; i < processed; ++i)
-                QUILLON_FUZZ_CHECK (std::fabs (buffer.getSample (ch, i)) <= 1.0f);
-            for (int i = processed; i < n; ++i)
-                QUILLON_FUZZ_CHECK (buffer.getSample (ch, i) == original.getSample (ch, i));
+            QUILLON_FUZZ_CHECK (allWithin (buffer.getReadPointer (ch), processed, 1.0f));
+            QUILLON_FUZZ_CHECK (
+                sameSamples (buffer.getReadPointer (ch) + processed, beyond.getReadPointer (ch), n - processed));
         }
         QUILLON_FUZZ_CHECK (p.scopeCount.load() == std::min (processed, 512));
     }

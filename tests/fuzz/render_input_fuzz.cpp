@@ -18,15 +18,19 @@ constexpr const char* extensions[] = {".wav", ".aiff", ".flac", ".ogg", ".mid"};
 
 juce::File scratchFile (const char* extension)
 {
-    static const juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory);
+    // In memory where the system offers it: the file is written and deleted for every input.
+    static const juce::File folder = juce::File ("/dev/shm").isDirectory()
+                                         ? juce::File ("/dev/shm")
+                                         : juce::File::getSpecialLocation (juce::File::tempDirectory);
     // One file per process, so that parallel fuzzing jobs do not share it.
     return folder.getChildFile ("quillon-fuzz-" + juce::String (static_cast<int> (getpid()))).withFileExtension (extension);
 }
 
 void readAudio (const juce::File& file)
 {
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
+    static juce::AudioFormatManager formats;
+    if (formats.getNumKnownFormats() == 0)
+        formats.registerBasicFormats();
     auto reader = quillon::render::openInput (formats, file, "INPUT");
 
     // As many samples as a render would read, up to 64k frames (the input's claimed length may be

@@ -6,12 +6,11 @@
 // into another instance and saves to the same bytes; blocks processed afterwards stay finite and
 // within the output limit.
 
+#include "FreshProcessor.h"
 #include "FuzzChecks.h"
-#include "VovadarIzadAudioProcessor.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 
 namespace
 {
@@ -38,8 +37,7 @@ void checkProcessing (VovadarIzadAudioProcessor& p)
                 buffer.setSample (ch, i, (i % 7 == 0) ? 0.9f : -0.3f);
         p.processBlock (buffer, midi);
         for (int ch = 0; ch < 2; ++ch)
-            for (int i = 0; i < 64; ++i)
-                QUILLON_FUZZ_CHECK (std::fabs (buffer.getSample (ch, i)) <= 1.0f);
+            QUILLON_FUZZ_CHECK (allWithin (buffer.getReadPointer (ch), 64, 1.0f));
     }
 }
 } // namespace
@@ -52,18 +50,21 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     const bool asText = (data[0] & 1) != 0;
     const juce::MemoryBlock block = asText ? wrapped (data + 1, size - 1) : juce::MemoryBlock (data + 1, size - 1);
 
-    auto loaded = std::make_unique<VovadarIzadAudioProcessor>();
-    loaded->setStateInformation (block.getData(), static_cast<int> (block.getSize()));
-    for (int i = 0; i < loaded->getNumParameters(); ++i)
-        QUILLON_FUZZ_CHECK (std::isfinite (loaded->getParameter (i)));
+    // Two instances, each as newly constructed for every input.
+    static FreshProcessor loadedInstance, otherInstance;
+
+    auto& loaded = loadedInstance.restart();
+    loaded.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
+    for (int i = 0; i < loaded.getNumParameters(); ++i)
+        QUILLON_FUZZ_CHECK (std::isfinite (loaded.getParameter (i)));
 
     juce::MemoryBlock first, second;
-    loaded->getStateInformation (first);
-    VovadarIzadAudioProcessor other;
+    loaded.getStateInformation (first);
+    auto& other = otherInstance.restart();
     other.setStateInformation (first.getData(), static_cast<int> (first.getSize()));
     other.getStateInformation (second);
     QUILLON_FUZZ_CHECK (first == second);
 
-    checkProcessing (*loaded);
+    checkProcessing (loaded);
     return 0;
 }

@@ -389,6 +389,40 @@ TEST (SavedState, TextThatIsNotUtf8IsIgnored)
     EXPECT_EQ (p.getParameter (8), 0.25f);
 }
 
+// Processing instructions carry nothing of the state. JUCE's XML reader never returned from an
+// element in which one is followed by text (it stepped back onto the instruction and skipped it again
+// forever), which froze the host loading the project; the state fuzz target found it.
+TEST (SavedState, ProcessingInstructionsAreSkipped)
+{
+    struct Case
+    {
+        const char* text;
+        bool read;  // whether the document is read at all
+        float gain; // expected Gain when it is
+    };
+    const Case cases[] = {
+        {"<Root><?pi?>x<Gain>0.25</Gain></Root>", true, 0.25f},
+        {"<Root><Gain><?pi with data?>0.25</Gain></Root>", true, 0.25f},
+        {"<Root><Gain>0.<?pi?>25</Gain></Root>", true, 0.25f}, // the text on either side joins up
+        {"<?xml version=\"1.0\"?><?style x?><Root><?a?> <?b?>\n<Gain>0.25</Gain><?c?>y</Root>", true, 0.25f},
+        {"<h><?\?>\x01", false, 0.0f},                                  // the fuzzer's input
+        {"<Root><Gain>0.25</Gain><?never closed</Root>", false, 0.0f},  // runs to the end of the text
+        {"<Root><<?a?>?b?>z<Gain>0.25</Gain></Root>", false, 0.0f},     // taking one out leaves another
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text);
+        VovadarIzadAudioProcessor p, fresh;
+        p.uiDirty = false;
+        load (p, envelope (c.text));
+        EXPECT_EQ (p.uiDirty.load(), c.read);
+        if (c.read)
+            EXPECT_EQ (p.getParameter (8), c.gain);
+        else
+            EXPECT_TRUE (Snapshot (p) == Snapshot (fresh));
+    }
+}
+
 TEST (SavedState, HugeCountIsCutToTheBytesThatFollow)
 {
     auto block = envelope (fixtureText ("custom-1.1.xml"));
