@@ -294,6 +294,38 @@ void writeBytes (const juce::File& target, const juce::MemoryBlock& bytes)
     ASSERT_TRUE (target.replaceWithData (bytes.getData(), bytes.getSize()));
 }
 
+// A 16-bit mono AIFF of `frames` frames with a marker chunk ("MARK") inserted before its other
+// chunks: `declared` markers, followed by `held` markers of 8 bytes (id, position, empty name).
+juce::MemoryBlock aiffWithMarkers (int declared, int held)
+{
+    juce::MemoryBlock plain;
+    {
+        auto* stream = new juce::MemoryOutputStream (plain, false);
+        juce::AiffAudioFormat aiff;
+        std::unique_ptr<juce::AudioFormatWriter> writer (aiff.createWriterFor (stream, 48000.0, 1, 16, {}, 0));
+        const auto audio = testSignal (1, 2000, 48000.0);
+        writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+    }
+    juce::MemoryOutputStream marks;
+    marks.writeShortBigEndian (static_cast<short> (declared));
+    for (int i = 0; i < held; ++i)
+    {
+        marks.writeShortBigEndian (static_cast<short> (i + 1)); // id
+        marks.writeIntBigEndian (i * 100);                      // position
+        marks.writeShort (0);                                   // empty name and its pad byte
+    }
+    const auto* bytes = static_cast<const char*> (plain.getData());
+    juce::MemoryOutputStream out;
+    out.write (bytes, 4); // FORM
+    out.writeIntBigEndian (static_cast<int> (plain.getSize() - 8 + 8 + marks.getDataSize()));
+    out.write (bytes + 8, 4); // AIFF
+    out.write ("MARK", 4);
+    out.writeIntBigEndian (static_cast<int> (marks.getDataSize()));
+    out << marks.getMemoryBlock();
+    out.write (bytes + 12, plain.getSize() - 12);
+    return out.getMemoryBlock();
+}
+
 //==============================================================================
 // The render equals the processor driven directly, bit for bit, in every layout
 
@@ -913,6 +945,17 @@ TEST_F (RenderTest, TimingReportsTheThreePhases)
 //==============================================================================
 // Bad input: one line naming the problem and the argument, the status, and nothing written
 
+// Markers that fit their chunk are read as before: the render goes through.
+TEST_F (RenderTest, AiffWithMarkersRenders)
+{
+    writeBytes (file ("markers.aiff"), aiffWithMarkers (3, 3));
+    const auto result = run ({"markers.aiff", "out.wav"});
+    EXPECT_EQ (result.status, 0) << result.err;
+    const auto out = readAudio (file ("out.wav"));
+    ASSERT_TRUE (out.has_value());
+    EXPECT_GE (out->samples.getNumSamples(), 2000);
+}
+
 struct ErrorCase
 {
     const char* name;
@@ -939,6 +982,7 @@ protected:
         ASSERT_TRUE (file ("garbage.xml").replaceWithText ("DryWet = 0.5"));
         writeBytes (file ("broken.bin"), envelope ("<Root><oops></Root>"));
         ASSERT_TRUE (file ("bad.mid").replaceWithText ("MThd but not really a MIDI file"));
+        writeBytes (file ("markers.aiff"), aiffWithMarkers (65535, 1));
         ASSERT_TRUE (file ("in.wav").createSymbolicLink (file ("link.wav"), true));
         ASSERT_EQ (::link (path ("in.wav").c_str(), path ("hard.wav").c_str()), 0);
     }
@@ -976,6 +1020,9 @@ INSTANTIATE_TEST_SUITE_P (
         ErrorCase{"InputIsAFolder", {"folder.wav", "out.wav"}, 1, "folder.wav", "out.wav"},
         ErrorCase{"CorruptInput", {"noise.wav", "out.wav"}, 1, "noise.wav", "out.wav"},
         ErrorCase{"TruncatedInput", {"truncated.wav", "out.wav"}, 1, "truncated.wav", "out.wav"},
+        // JUCE's AIFF reader would read all 65535 markers the chunk claims (past its end and the
+        // file's), a second or more for a tiny file, and as often as the file repeats the chunk.
+        ErrorCase{"AiffClaimsMoreMarkersThanItHolds", {"markers.aiff", "out.wav"}, 1, "damaged", "out.wav"},
         ErrorCase{"ThreeChannels", {"three.wav", "out.wav"}, 1, "three.wav", "out.wav"},
         ErrorCase{"UnknownParameter", {"--set", "Feedback=0.5", "in.wav", "out.wav"}, 2, "Feedback=0.5", "out.wav"},
         ErrorCase{"ValueNotANumber", {"--set", "DryWet=half", "in.wav", "out.wav"}, 2, "DryWet=half", "out.wav"},

@@ -310,6 +310,48 @@ juce::MemoryBlock readStateFile (const juce::File& file)
     return bytes;
 }
 
+namespace
+{
+// Whether every marker ("MARK") and comment ("COMT") chunk of an AIFF file holds the entries it
+// claims, at 8 bytes or more each, within both the chunk and the file. JUCE's reader reads as many
+// as the count says, past the chunk's and the file's end, and files each under a new name: a chunk
+// of a few bytes claiming 65535 costs a second, as often as the file repeats it. Walks the chunks as
+// that reader does; anything that is not an AIFF file passes.
+bool aiffListsFitTheirChunks (const juce::File& file)
+{
+    juce::FileInputStream in (file);
+    if (!in.openedOk() || in.readInt() != static_cast<int> (juce::ByteOrder::littleEndianInt ("FORM")))
+        return true;
+    const int formLength = in.readIntBigEndian();
+    const juce::int64 end = in.getPosition() + formLength;
+    const int type = in.readInt();
+    if (type != static_cast<int> (juce::ByteOrder::littleEndianInt ("AIFF")) &&
+        type != static_cast<int> (juce::ByteOrder::littleEndianInt ("AIFC")))
+        return true;
+
+    const juce::int64 fileSize = in.getTotalLength();
+    while (in.getPosition() < end && in.getPosition() + 8 <= fileSize)
+    {
+        const int chunk = in.readInt();
+        const auto length = static_cast<juce::uint32> (in.readIntBigEndian());
+        const juce::int64 start = in.getPosition();
+        const juce::int64 chunkEnd = start + length;
+        if (chunk == static_cast<int> (juce::ByteOrder::littleEndianInt ("MARK")) ||
+            chunk == static_cast<int> (juce::ByteOrder::littleEndianInt ("COMT")))
+        {
+            const juce::int64 room = std::min (chunkEnd, fileSize) - start;
+            if (room < 2)
+                return false;
+            const auto entries = static_cast<juce::uint16> (in.readShortBigEndian());
+            if (2 + 8 * static_cast<juce::int64> (entries) > room)
+                return false;
+        }
+        in.setPosition (chunkEnd + (chunkEnd & 1));
+    }
+    return true;
+}
+} // namespace
+
 std::unique_ptr<juce::AudioFormatReader> openInput (juce::AudioFormatManager& formats, const juce::File& inputFile,
                                                     const std::string& argument)
 {
@@ -317,6 +359,8 @@ std::unique_ptr<juce::AudioFormatReader> openInput (juce::AudioFormatManager& fo
         failure ("input file not found", argument);
     if (inputFile.isDirectory())
         failure ("input is a folder, not an audio file", argument);
+    if (!aiffListsFitTheirChunks (inputFile))
+        failure ("the audio file's header is damaged", argument);
     auto stream = std::make_unique<juce::FileInputStream> (inputFile);
     if (!stream->openedOk())
         failure ("cannot read the input file", argument);
