@@ -25,13 +25,20 @@ for name in "${targets[@]}"; do
     cp -n tests/fuzz/corpus/"$name"/* "$work/corpus/" 2>/dev/null || true
     dict=()
     if [[ -f "tests/fuzz/$name.dict" ]]; then dict=("-dict=tests/fuzz/$name.dict"); fi
+    # Longest input: room for a state document, four blocks of MIDI scenario, a small audio file.
+    case "$name" in
+        state) max_len=4096 ;;
+        midi) max_len=2048 ;;
+        *) max_len=8192 ;;
+    esac
     start=$(date +%s)
     # One process, low priority: the machine is shared. Findings land in $work/findings.
     nice -n 19 "$build/tests/fuzz/quillon_fuzz_$name" "$work/corpus" "${dict[@]}" \
-        -runs="$runs" -max_len=65536 -timeout=20 -rss_limit_mb=4096 -print_final_stats=1 \
+        -runs="$runs" -max_len="$max_len" -timeout=20 -rss_limit_mb=4096 -print_final_stats=1 \
         -artifact_prefix="$work/findings/" 2>"$work/log.txt" || { tail -n 40 "$work/log.txt"; exit 1; }
     end=$(date +%s)
     executions=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$work/log.txt" | grep -o '[0-9]*$' || echo "?")
     coverage=$(grep -o 'cov: [0-9]* ft: [0-9]*' "$work/log.txt" | tail -n 1 || echo "?")
-    echo "$name: $executions executions in $((end - start)) s, $coverage, corpus $(ls "$work/corpus" | wc -l) inputs, findings $(ls "$work/findings" | wc -l)"
+    rate=$(grep -o 'stat::average_exec_per_sec: *[0-9]*' "$work/log.txt" | grep -o '[0-9]*$' || echo "?")
+    echo "$name: $executions executions in $((end - start)) s ($rate per s), $coverage, corpus $(ls "$work/corpus" | wc -l) inputs, findings $(ls "$work/findings" | wc -l)"
 done
