@@ -508,7 +508,7 @@ RenderReport renderFile (VovadarIzadAudioProcessor& processor, juce::AudioFormat
                 held.copyFrom (ch, heldFrames, io, ch, keepFrom, keep);
             heldFrames += keep;
 
-            const double delayFrames = std::min<double> (longestDelay, processor.delayLine.maxDelay);
+            const double delayFrames = std::min<double> (static_cast<double> (longestDelay), processor.delayLine.maxDelay);
             const int64_t quietFrames = position + frames - (lastLoud + 1);
             finished = position + frames >= inputFrames && static_cast<double> (quietFrames) > delayFrames;
         }
