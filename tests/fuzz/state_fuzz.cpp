@@ -66,5 +66,10 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     QUILLON_FUZZ_CHECK (first == second);
 
     checkProcessing (loaded);
+
+    // JUCE's XML reader keeps every tag name it meets in its global string pool; without emptying it
+    // the pool grows with every mutated name, each later input searches it (half of all the time
+    // spent), and libFuzzer takes the growth for a leak.
+    juce::StringPool::getGlobalPool().garbageCollect();
     return 0;
 }
