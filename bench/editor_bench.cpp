@@ -172,6 +172,14 @@ void decodeImage (benchmark::State& state, const void* data, int size)
         benchmark::DoNotOptimize (image);
     }
 }
+void decodeStrip (benchmark::State& state, const void* data, int size)
+{
+    for (auto _ : state)
+    {
+        auto image = KnobStrips::decodeRgbaPng (data, size);
+        benchmark::DoNotOptimize (image);
+    }
+}
 } // namespace
 
 void* operator new (std::size_t size)
@@ -232,6 +240,12 @@ int main (int argc, char** argv)
         };
         for (const auto& p : pictures)
             benchmark::RegisterBenchmark ((std::string ("BM_DecodeImage/") + p.name).c_str(), decodeImage, p.data,
+                                          p.size)
+                ->Unit (benchmark::kMillisecond);
+
+        // The strips as KnobStrips decodes them (row by row into the image), against JUCE's loader above.
+        for (const auto& p : {pictures[0], pictures[1]})
+            benchmark::RegisterBenchmark ((std::string ("BM_DecodeStrip/") + p.name).c_str(), decodeStrip, p.data,
                                           p.size)
                 ->Unit (benchmark::kMillisecond);
     }
