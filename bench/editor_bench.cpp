@@ -221,6 +221,9 @@ BENCHMARK (BM_RefreshTick_idle)->Unit (benchmark::kMicrosecond);
 
 int main (int argc, char** argv)
 {
+    // No X display is opened (the name has no colon): painting into an image needs none, and a
+    // display that went away during the run would end it.
+    setenv ("DISPLAY", "no-display", 1);
     juce::ScopedJuceInitialiser_GUI gui;
     {
         using namespace EmbeddedResources;
