@@ -84,7 +84,7 @@ bool textIsValidUtf8 (const void* data, int sizeInBytes)
     return true;
 }
 
-juce::MemoryBlock withoutProcessingInstructions (const void* data, int sizeInBytes)
+juce::MemoryBlock readableBlock (const void* data, int sizeInBytes)
 {
     if (data == nullptr || sizeInBytes <= 8)
         return data == nullptr ? juce::MemoryBlock() : juce::MemoryBlock (data, static_cast<size_t> (sizeInBytes));
@@ -115,6 +115,9 @@ juce::MemoryBlock withoutProcessingInstructions (const void* data, int sizeInByt
     // Taking one out can join the text around it into another ("<<?a?>?b?>").
     const auto open = kept.find ("<?");
     if (open != std::string::npos && kept.find ("?>", open + 2) != std::string::npos)
+        return {};
+    const auto reference = kept.rfind ('&');
+    if (reference != std::string::npos && kept.find (';', reference) == std::string::npos)
         return {};
 
     juce::MemoryOutputStream out;

@@ -60,12 +60,14 @@ void writeEnvelope (const juce::XmlElement& document, juce::MemoryBlock& destDat
 // such text. Blocks without an envelope are left to getXmlFromBinary, which refuses them.
 bool textIsValidUtf8 (const void* data, int sizeInBytes);
 
-// The block to hand to getXmlFromBinary: the same envelope with every processing instruction
-// ("<?...?>") taken out of its text, or an empty block (unreadable) when the text would still hold
-// one. JUCE 7's XML reader never returns from an element whose content has an instruction followed
-// by text: it steps back onto the instruction and skips it again, forever. Instructions carry
-// nothing of the state. Blocks without an envelope are passed on as they are.
-juce::MemoryBlock withoutProcessingInstructions (const void* data, int sizeInBytes);
+// The block to hand to getXmlFromBinary, guarding against two faults of JUCE 7's XML reader: the
+// same envelope with every processing instruction ("<?...?>") taken out of its text (the reader
+// never returns from an element whose content has an instruction followed by text; instructions
+// carry nothing of the state), or an empty block (unreadable) when the text would still hold one,
+// or when an '&' has no ';' after it (the reader steps over the text's terminating zero after such
+// an unfinished reference and reads on past its end; the text is not well-formed anyway). Blocks
+// without an envelope are passed on as they are.
+juce::MemoryBlock readableBlock (const void* data, int sizeInBytes);
 
 // Text to numbers, as saved states have always been read:
 // a real is the leading decimal number of the text (0 without one), narrowed to float;

@@ -760,13 +760,13 @@ void VovadarIzadAudioProcessor::getStateInformation (juce::MemoryBlock& destData
 
 // Every recognised child of the root is applied in document order (the last of duplicates wins);
 // nothing is reset first, and unknown children are ignored. An unreadable block (text that is not
-// UTF-8 included) changes nothing; processing instructions are skipped.
+// UTF-8 included) changes nothing; processing instructions are skipped (readableBlock).
 void VovadarIzadAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     using quillon::state::Kind;
     if (!quillon::state::textIsValidUtf8 (data, sizeInBytes))
         return;
-    const auto block = quillon::state::withoutProcessingInstructions (data, sizeInBytes);
+    const auto block = quillon::state::readableBlock (data, sizeInBytes);
     const auto document = getXmlFromBinary (block.getData(), static_cast<int> (block.getSize()));
     if (document == nullptr)
         return;

@@ -423,6 +423,34 @@ TEST (SavedState, ProcessingInstructionsAreSkipped)
     }
 }
 
+// A reference without its ';' is not XML. JUCE's reader stepped over the text's terminating zero
+// after one at the end and read on past the block (found by the state fuzz target under ASan); a
+// document with one is ignored, even where JUCE alone would have read it.
+TEST (SavedState, UnfinishedReferencesAreNotRead)
+{
+    const char* unreadable[] = {
+        "<Root><Gain>0.25</Gain><a>&#x",
+        "<Root><Gain>0.25</Gain><a>&#12",
+        "<Root><Gain>0.25</Gain><a>&am",
+        "<Root><Gain>0.25</Gain></Root>&#x", // JUCE stops reading at the end of the root
+        "<Root><Gain>0.25</Gain><a>&#x;</a><b>&</b></Root>",
+    };
+    for (const auto* text : unreadable)
+    {
+        SCOPED_TRACE (text);
+        VovadarIzadAudioProcessor p, fresh;
+        p.uiDirty = false;
+        load (p, envelope (text));
+        EXPECT_FALSE (p.uiDirty.load());
+        EXPECT_TRUE (Snapshot (p) == Snapshot (fresh));
+    }
+
+    // Finished references are read as before.
+    VovadarIzadAudioProcessor p;
+    load (p, envelope ("<Root><Gain>0.25</Gain><a>&amp;&#x41;&#66;</a></Root>"));
+    EXPECT_EQ (p.getParameter (8), 0.25f);
+}
+
 TEST (SavedState, HugeCountIsCutToTheBytesThatFollow)
 {
     auto block = envelope (fixtureText ("custom-1.1.xml"));

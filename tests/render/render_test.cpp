@@ -294,6 +294,37 @@ void writeBytes (const juce::File& target, const juce::MemoryBlock& bytes)
     ASSERT_TRUE (target.replaceWithData (bytes.getData(), bytes.getSize()));
 }
 
+// A WAVE_FORMAT_EXTENSIBLE header declaring `channels` 16-bit channels with an empty speaker mask,
+// and a few bytes of data.
+juce::MemoryBlock extensibleWav (int channels)
+{
+    juce::MemoryOutputStream fmt;
+    fmt.writeShort (static_cast<short> (0xfffe));
+    fmt.writeShort (static_cast<short> (channels));
+    fmt.writeInt (48000);
+    fmt.writeInt (48000 * 2 * channels);
+    fmt.writeShort (static_cast<short> (2 * channels));
+    fmt.writeShort (16);
+    fmt.writeShort (22); // extension size
+    fmt.writeShort (16); // valid bits
+    fmt.writeInt (0);    // speaker mask
+    const char pcm[16] = {1, 0, 0, 0, 0, 0, 0x10, 0, static_cast<char> (0x80), 0, 0, static_cast<char> (0xaa), 0, 0x38, static_cast<char> (0x9b), 0x71};
+    fmt.write (pcm, sizeof (pcm));
+
+    juce::MemoryOutputStream out;
+    out.write ("RIFF", 4);
+    out.writeInt (static_cast<int> (4 + 8 + fmt.getDataSize() + 8 + 16));
+    out.write ("WAVE", 4);
+    out.write ("fmt ", 4);
+    out.writeInt (static_cast<int> (fmt.getDataSize()));
+    out << fmt.getMemoryBlock();
+    out.write ("data", 4);
+    out.writeInt (16);
+    for (int i = 0; i < 16; ++i)
+        out.writeByte (0);
+    return out.getMemoryBlock();
+}
+
 // A 16-bit mono AIFF of `frames` frames with a marker chunk ("MARK") inserted before its other
 // chunks: `declared` markers, followed by `held` markers of 8 bytes (id, position, empty name).
 juce::MemoryBlock aiffWithMarkers (int declared, int held)
@@ -565,7 +596,7 @@ TEST_P (RenderFormats, WritesTheFormatOfTheExtension)
         for (int ch = 0; ch < 2; ++ch)
             for (int i = 0; i < std::min (expected.getNumSamples(), rendered->samples.getNumSamples()); ++i)
             {
-                const double e = expected.getSample (ch, i);
+                const double e = static_cast<double> (expected.getSample (ch, i));
                 error += std::pow (static_cast<double> (rendered->samples.getSample (ch, i)) - e, 2.0);
                 energy += e * e;
             }
@@ -983,6 +1014,7 @@ protected:
         writeBytes (file ("broken.bin"), envelope ("<Root><oops></Root>"));
         ASSERT_TRUE (file ("bad.mid").replaceWithText ("MThd but not really a MIDI file"));
         writeBytes (file ("markers.aiff"), aiffWithMarkers (65535, 1));
+        writeBytes (file ("wide.wav"), extensibleWav (300));
         ASSERT_TRUE (file ("in.wav").createSymbolicLink (file ("link.wav"), true));
         ASSERT_EQ (::link (path ("in.wav").c_str(), path ("hard.wav").c_str()), 0);
     }
@@ -1023,6 +1055,9 @@ INSTANTIATE_TEST_SUITE_P (
         // JUCE's AIFF reader would read all 65535 markers the chunk claims (past its end and the
         // file's), a second or more for a tiny file, and as often as the file repeats the chunk.
         ErrorCase{"AiffClaimsMoreMarkersThanItHolds", {"markers.aiff", "out.wav"}, 1, "damaged", "out.wav"},
+        // JUCE's WAV reader would name 300 speakers past its last speaker type (undefined behaviour,
+        // reported under UBSan by tools/sanitizers.sh clang) before the count could be refused.
+        ErrorCase{"ExtensibleWavWith300Channels", {"wide.wav", "out.wav"}, 1, "300 channels", "out.wav"},
         ErrorCase{"ThreeChannels", {"three.wav", "out.wav"}, 1, "three.wav", "out.wav"},
         ErrorCase{"UnknownParameter", {"--set", "Feedback=0.5", "in.wav", "out.wav"}, 2, "Feedback=0.5", "out.wav"},
         ErrorCase{"ValueNotANumber", {"--set", "DryWet=half", "in.wav", "out.wav"}, 2, "DryWet=half", "out.wav"},

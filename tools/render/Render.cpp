@@ -350,6 +350,36 @@ bool aiffListsFitTheirChunks (const juce::File& file)
     }
     return true;
 }
+
+// The channel count a WAV file's format chunk declares, or 0 for anything else. JUCE's reader builds
+// a channel layout of that many channels before the count can be checked, casting numbers past the
+// last speaker type to it (undefined behaviour, and a loop of up to 65535 steps), so the count is
+// read first.
+int declaredWavChannels (const juce::File& file)
+{
+    juce::FileInputStream in (file);
+    const int riff = static_cast<int> (juce::ByteOrder::littleEndianInt ("RIFF"));
+    const int rf64 = static_cast<int> (juce::ByteOrder::littleEndianInt ("RF64"));
+    if (!in.openedOk())
+        return 0;
+    const int tag = in.readInt();
+    in.readInt(); // the size; RF64 keeps the real one elsewhere
+    if ((tag != riff && tag != rf64) || in.readInt() != static_cast<int> (juce::ByteOrder::littleEndianInt ("WAVE")))
+        return 0;
+    while (in.getPosition() + 8 <= in.getTotalLength())
+    {
+        const int chunk = in.readInt();
+        const auto length = static_cast<juce::uint32> (in.readInt());
+        const juce::int64 next = in.getPosition() + length + (length & 1);
+        if (chunk == static_cast<int> (juce::ByteOrder::littleEndianInt ("fmt ")))
+        {
+            in.readShort(); // the format
+            return static_cast<juce::uint16> (in.readShort());
+        }
+        in.setPosition (next);
+    }
+    return 0;
+}
 } // namespace
 
 std::unique_ptr<juce::AudioFormatReader> openInput (juce::AudioFormatManager& formats, const juce::File& inputFile,
@@ -361,6 +391,9 @@ std::unique_ptr<juce::AudioFormatReader> openInput (juce::AudioFormatManager& fo
         failure ("input is a folder, not an audio file", argument);
     if (!aiffListsFitTheirChunks (inputFile))
         failure ("the audio file's header is damaged", argument);
+    if (const int channels = declaredWavChannels (inputFile); channels > 2)
+        failure ("only mono and stereo inputs are supported; this one has " + std::to_string (channels) + " channels",
+                 argument);
     auto stream = std::make_unique<juce::FileInputStream> (inputFile);
     if (!stream->openedOk())
         failure ("cannot read the input file", argument);
