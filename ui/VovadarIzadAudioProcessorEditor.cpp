@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace params = quillon::parameters;
 
@@ -469,6 +470,22 @@ void VovadarIzadAudioProcessorEditor::timerCallback()
     // is shown on the next tick.
     if (audioProcessor.uiDirty.exchange (false, relaxed))
         refreshValues();
+
+    paintPendingIfNoVBlank();
+}
+
+void VovadarIzadAudioProcessorEditor::paintPendingIfNoVBlank()
+{
+    if (std::exchange (vBlankSeen, false))
+    {
+        ticksWithoutVBlank = 0;
+        return;
+    }
+    // A few ticks' grace: a window just shown, or moved to another display, gets its clock back.
+    if (++ticksWithoutVBlank < 3)
+        return;
+    if (auto* peer = getPeer())
+        peer->performAnyPendingRepaintsNow();
 }
 
 void VovadarIzadAudioProcessorEditor::refreshValues()

@@ -118,5 +118,13 @@ private:
     // The texts of the mode-range hint, built once so that hovering builds no strings.
     std::array<RangeHint, 4> rangeHints;
 
+    // JUCE 7 hands a window's pending repaints to the system on the display's vertical blank. Where
+    // none ever comes (Wine without a display output for DXGI), the window would keep its first
+    // paint; then the refresh tick hands them over itself.
+    void paintPendingIfNoVBlank();
+    juce::VBlankAttachment vBlankWatch{this, [this] { vBlankSeen = true; }};
+    bool vBlankSeen = false;
+    int ticksWithoutVBlank = 0;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VovadarIzadAudioProcessorEditor)
 };

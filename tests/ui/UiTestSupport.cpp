@@ -3,6 +3,7 @@
 #include "AltLookAndFeel.h"
 
 #include <cstdlib>
+#include <utility>
 
 namespace uitest
 {
@@ -100,9 +101,14 @@ namespace
 class StandInPeer : public juce::ComponentPeer
 {
 public:
-    StandInPeer (juce::Component& c, int flags, juce::RectangleList<int>& repaintsToRecord)
-        : juce::ComponentPeer (c, flags), bounds (c.getBounds()), repaints (repaintsToRecord)
+    StandInPeer (juce::Component& c, int flags, juce::RectangleList<int>& repaintsToRecord, int& flushesToCount)
+        : juce::ComponentPeer (c, flags), bounds (c.getBounds()), repaints (repaintsToRecord), flushes (flushesToCount)
     {
+    }
+
+    void deliverVBlank()
+    {
+        vBlankListeners.call ([] (auto& l) { l.onVBlank(); });
     }
 
     void* getNativeHandle() const override { return nullptr; }
@@ -126,7 +132,7 @@ public:
     bool isFocused() const override { return true; }
     void grabFocus() override {}
     void repaint (const juce::Rectangle<int>& area) override { repaints.add (area); }
-    void performAnyPendingRepaintsNow() override {}
+    void performAnyPendingRepaintsNow() override { ++flushes; }
     void setAlpha (float) override {}
     juce::StringArray getAvailableRenderingEngines() override { return {"Software Renderer"}; }
     void textInputRequired (juce::Point<int>, juce::TextInputTarget&) override {}
@@ -134,6 +140,7 @@ public:
 private:
     juce::Rectangle<int> bounds;
     juce::RectangleList<int>& repaints;
+    int& flushes;
 };
 } // namespace
 
@@ -153,7 +160,18 @@ HeadlessWindow::~HeadlessWindow()
 
 juce::ComponentPeer* HeadlessWindow::createNewPeer (int styleFlags, void*)
 {
-    return new StandInPeer (*this, styleFlags, repaints);
+    return new StandInPeer (*this, styleFlags, repaints, flushes);
+}
+
+void HeadlessWindow::deliverVBlank()
+{
+    if (auto* peer = dynamic_cast<StandInPeer*> (getPeer()))
+        peer->deliverVBlank();
+}
+
+int HeadlessWindow::takeRepaintFlushes()
+{
+    return std::exchange (flushes, 0);
 }
 
 juce::RectangleList<int> HeadlessWindow::takeRepaints()

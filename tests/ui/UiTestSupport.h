@@ -45,6 +45,10 @@ public:
 
     // The areas asked to be repainted since the last call (what a real window would redraw).
     juce::RectangleList<int> takeRepaints();
+    // The display's vertical blank, as a real window's clock delivers it (this window has none).
+    void deliverVBlank();
+    // How often the pending repaints were asked to be painted at once, since the last call.
+    int takeRepaintFlushes();
 
 protected:
     juce::ComponentPeer* createNewPeer (int styleFlags, void* nativeWindow) override;
@@ -53,6 +57,7 @@ private:
     void send (juce::Point<int> position, juce::ModifierKeys modifiers);
     juce::int64 time = 1000;
     juce::RectangleList<int> repaints;
+    int flushes = 0;
 };
 
 // Makes sure JUCE finds no X display: everything here is drawn into images.
