@@ -17,15 +17,26 @@ cleanup()
 }
 trap cleanup EXIT
 
-# -displayfd: Xvfb chooses a free display and writes its number once it accepts connections.
-mkfifo "$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-if ! read -r -t 20 display <"$work/display"; then
-    echo "Xvfb did not start:" >&2
+# -displayfd: Xvfb chooses a free display and writes its number once it accepts connections. It
+# starts in well under a second; on a machine under heavy load a start has been seen to stall, so a
+# start gets a minute and a second try.
+display=
+for attempt in 1 2; do
+    rm -f "$work/display"
+    mkfifo "$work/display"
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+    xvfb_pid=$!
+    if read -r -t 60 display <"$work/display" && [[ -n "$display" ]]; then
+        break
+    fi
+    echo "Xvfb did not start (attempt $attempt):" >&2
     cat "$work/xvfb.log" >&2
-    exit 1
-fi
+    kill "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true
+    xvfb_pid=
+    display=
+done
+[[ -n "$display" ]] || exit 1
 
 mkdir "$work/home"
 DISPLAY=":$display" HOME="$work/home" "$@"
