@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -1015,6 +1017,24 @@ protected:
         ASSERT_TRUE (file ("bad.mid").replaceWithText ("MThd but not really a MIDI file"));
         writeBytes (file ("markers.aiff"), aiffWithMarkers (65535, 1));
         writeBytes (file ("wide.wav"), extensibleWav (300));
+        {
+            // A sampler chunk claiming 2^31 - 1 bytes and as many loops, after the audio.
+            juce::MemoryBlock wav;
+            ASSERT_TRUE (file ("in.wav").loadFileAsData (wav));
+            juce::MemoryOutputStream out;
+            out << wav;
+            out.write ("smpl", 4);
+            out.writeInt (0x7fffffff);
+            for (int i = 0; i < 7; ++i)
+                out.writeInt (0);
+            out.writeInt (0x7fffffff); // loops
+            out.writeInt (0);
+            auto bytes = out.getMemoryBlock();
+            auto* riffSize = static_cast<char*> (bytes.getData()) + 4;
+            const int claimed = 0x7ffffff0;
+            std::memcpy (riffSize, &claimed, 4);
+            writeBytes (file ("sampler.wav"), bytes);
+        }
         ASSERT_TRUE (file ("in.wav").createSymbolicLink (file ("link.wav"), true));
         ASSERT_EQ (::link (path ("in.wav").c_str(), path ("hard.wav").c_str()), 0);
     }
@@ -1057,6 +1077,8 @@ INSTANTIATE_TEST_SUITE_P (
         ErrorCase{"AiffClaimsMoreMarkersThanItHolds", {"markers.aiff", "out.wav"}, 1, "damaged", "out.wav"},
         // JUCE's WAV reader would name 300 speakers past its last speaker type (undefined behaviour,
         // reported under UBSan by tools/sanitizers.sh clang) before the count could be refused.
+        // JUCE's WAV reader would allocate the chunk's claimed size and read its loop points one by one.
+        ErrorCase{"WavSamplerChunkBeyondTheFile", {"sampler.wav", "out.wav"}, 1, "damaged", "out.wav"},
         ErrorCase{"ExtensibleWavWith300Channels", {"wide.wav", "out.wav"}, 1, "300 channels", "out.wav"},
         ErrorCase{"ThreeChannels", {"three.wav", "out.wav"}, 1, "three.wav", "out.wav"},
         ErrorCase{"UnknownParameter", {"--set", "Feedback=0.5", "in.wav", "out.wav"}, 2, "Feedback=0.5", "out.wav"},

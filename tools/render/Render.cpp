@@ -351,34 +351,46 @@ bool aiffListsFitTheirChunks (const juce::File& file)
     return true;
 }
 
-// The channel count a WAV file's format chunk declares, or 0 for anything else. JUCE's reader builds
-// a channel layout of that many channels before the count can be checked, casting numbers past the
-// last speaker type to it (undefined behaviour, and a loop of up to 65535 steps), so the count is
-// read first.
-int declaredWavChannels (const juce::File& file)
+// What a WAV file's chunks declare, read before JUCE's reader sees them: the format chunk's channel
+// count (0 when there is none, or for other files), and whether every chunk but the audio data fits
+// in the file. JUCE's reader builds a channel layout of the declared count before it can be checked,
+// casting numbers past the last speaker type to it (undefined behaviour, and up to 65535 steps), and
+// allocates and walks a metadata chunk ("smpl", "cue ") as long as it claims: a file of 70 bytes
+// claiming millions of loop points took seconds.
+struct WavHeader
 {
+    int channels = 0;
+    bool chunksFit = true;
+};
+
+WavHeader inspectWav (const juce::File& file)
+{
+    WavHeader header;
     juce::FileInputStream in (file);
     const int riff = static_cast<int> (juce::ByteOrder::littleEndianInt ("RIFF"));
     const int rf64 = static_cast<int> (juce::ByteOrder::littleEndianInt ("RF64"));
     if (!in.openedOk())
-        return 0;
+        return header;
     const int tag = in.readInt();
     in.readInt(); // the size; RF64 keeps the real one elsewhere
     if ((tag != riff && tag != rf64) || in.readInt() != static_cast<int> (juce::ByteOrder::littleEndianInt ("WAVE")))
-        return 0;
-    while (in.getPosition() + 8 <= in.getTotalLength())
+        return header;
+    const juce::int64 fileSize = in.getTotalLength();
+    while (in.getPosition() + 8 <= fileSize)
     {
         const int chunk = in.readInt();
         const auto length = static_cast<juce::uint32> (in.readInt());
-        const juce::int64 next = in.getPosition() + length + (length & 1);
-        if (chunk == static_cast<int> (juce::ByteOrder::littleEndianInt ("fmt ")))
+        const juce::int64 start = in.getPosition();
+        if (chunk != static_cast<int> (juce::ByteOrder::littleEndianInt ("data")) && start + length > fileSize)
+            header.chunksFit = false;
+        if (chunk == static_cast<int> (juce::ByteOrder::littleEndianInt ("fmt ")) && header.channels == 0)
         {
             in.readShort(); // the format
-            return static_cast<juce::uint16> (in.readShort());
+            header.channels = static_cast<juce::uint16> (in.readShort());
         }
-        in.setPosition (next);
+        in.setPosition (start + length + (length & 1));
     }
-    return 0;
+    return header;
 }
 } // namespace
 
@@ -391,8 +403,11 @@ std::unique_ptr<juce::AudioFormatReader> openInput (juce::AudioFormatManager& fo
         failure ("input is a folder, not an audio file", argument);
     if (!aiffListsFitTheirChunks (inputFile))
         failure ("the audio file's header is damaged", argument);
-    if (const int channels = declaredWavChannels (inputFile); channels > 2)
-        failure ("only mono and stereo inputs are supported; this one has " + std::to_string (channels) + " channels",
+    const WavHeader wav = inspectWav (inputFile);
+    if (!wav.chunksFit)
+        failure ("the audio file's header is damaged", argument);
+    if (wav.channels > 2)
+        failure ("only mono and stereo inputs are supported; this one has " + std::to_string (wav.channels) + " channels",
                  argument);
     auto stream = std::make_unique<juce::FileInputStream> (inputFile);
     if (!stream->openedOk())
