@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <limits>
 #include <string>
@@ -84,6 +85,40 @@ bool textIsValidUtf8 (const void* data, int sizeInBytes)
     return true;
 }
 
+namespace
+{
+// Whether every numeric character reference ("&#65;", "&#x41;") is digits and a ';' and names a
+// character XML allows. JUCE's reader turns any value into a character, even 0, a surrogate or one
+// past U+10FFFF, which makes its strings invalid UTF-8; it then read past their end.
+bool numericReferencesAreCharacters (std::string_view text)
+{
+    for (auto at = text.find ("&#"); at != std::string_view::npos; at = text.find ("&#", at + 2))
+    {
+        size_t i = at + 2;
+        const bool hex = i < text.size() && (text[i] == 'x' || text[i] == 'X');
+        i += hex ? 1 : 0;
+        std::uint64_t value = 0;
+        size_t digits = 0;
+        for (; i < text.size() && text[i] != ';'; ++i, ++digits)
+        {
+            const char c = text[i];
+            const int digit = c >= '0' && c <= '9'             ? c - '0'
+                              : hex && c >= 'a' && c <= 'f' ? c - 'a' + 10
+                              : hex && c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                            : -1;
+            if (digit < 0 || digits == 8)
+                return false;
+            value = value * (hex ? 16 : 10) + static_cast<std::uint64_t> (digit);
+        }
+        const bool allowed = value == 0x9 || value == 0xa || value == 0xd || (value >= 0x20 && value <= 0xd7ff) ||
+                             (value >= 0xe000 && value <= 0xfffd) || (value >= 0x10000 && value <= 0x10ffff);
+        if (i == text.size() || digits == 0 || !allowed)
+            return false;
+    }
+    return true;
+}
+} // namespace
+
 juce::MemoryBlock readableBlock (const void* data, int sizeInBytes)
 {
     if (data == nullptr || sizeInBytes <= 8)
@@ -118,6 +153,8 @@ juce::MemoryBlock readableBlock (const void* data, int sizeInBytes)
         return {};
     const auto reference = kept.rfind ('&');
     if (reference != std::string::npos && kept.find (';', reference) == std::string::npos)
+        return {};
+    if (!numericReferencesAreCharacters (kept))
         return {};
 
     juce::MemoryOutputStream out;

@@ -65,8 +65,9 @@ bool textIsValidUtf8 (const void* data, int sizeInBytes);
 // never returns from an element whose content has an instruction followed by text; instructions
 // carry nothing of the state), or an empty block (unreadable) when the text would still hold one,
 // or when an '&' has no ';' after it (the reader steps over the text's terminating zero after such
-// an unfinished reference and reads on past its end; the text is not well-formed anyway). Blocks
-// without an envelope are passed on as they are.
+// an unfinished reference and reads on past its end; the text is not well-formed anyway), or when a
+// numeric character reference is malformed or names no XML character (the reader makes invalid
+// UTF-8 of it and reads past the end of that). Blocks without an envelope are passed on as they are.
 juce::MemoryBlock readableBlock (const void* data, int sizeInBytes);
 
 // Text to numbers, as saved states have always been read:

@@ -447,8 +447,29 @@ TEST (SavedState, UnfinishedReferencesAreNotRead)
 
     // Finished references are read as before.
     VovadarIzadAudioProcessor p;
-    load (p, envelope ("<Root><Gain>0.25</Gain><a>&amp;&#x41;&#66;</a></Root>"));
+    load (p, envelope ("<Root><Gain>0.25</Gain><a>&amp;&#x41;&#66;&#x10FFFF;&#9;</a></Root>"));
     EXPECT_EQ (p.getParameter (8), 0.25f);
+}
+
+// A numeric reference to no XML character is not XML. JUCE's reader made invalid UTF-8 of it and
+// read past the end of that (found by the state fuzz target under ASan).
+TEST (SavedState, ReferencesToNoCharacterAreNotRead)
+{
+    const char* unreadable[] = {
+        "<Root><Gain>0.25</Gain><a>&#0;</a></Root>",       "<Root><Gain>0.25</Gain><a>&#xD800;</a></Root>",
+        "<Root><Gain>0.25</Gain><a>&#x110000;</a></Root>", "<Root><Gain>0.25</Gain><a>&#x1000003C;</a></Root>",
+        "<Root><Gain>0.25</Gain><a>&#12a;</a></Root>",     "<Root><Gain>0.25</Gain><a>&#X;</a></Root>",
+        "<Root><Gain>0.25</Gain><a>&#;</a></Root>",        "<Root><Gain>0.25</Gain><a>&#xFFFE;</a></Root>",
+    };
+    for (const auto* text : unreadable)
+    {
+        SCOPED_TRACE (text);
+        VovadarIzadAudioProcessor p, fresh;
+        p.uiDirty = false;
+        load (p, envelope (text));
+        EXPECT_FALSE (p.uiDirty.load());
+        EXPECT_TRUE (Snapshot (p) == Snapshot (fresh));
+    }
 }
 
 TEST (SavedState, HugeCountIsCutToTheBytesThatFollow)
