@@ -1018,6 +1018,21 @@ protected:
         writeBytes (file ("markers.aiff"), aiffWithMarkers (65535, 1));
         writeBytes (file ("wide.wav"), extensibleWav (300));
         {
+            // A category chunk ("cate") whose tags end one byte after a tag position.
+            const auto plain = aiffWithMarkers (1, 1);
+            juce::MemoryOutputStream out;
+            out.write (plain.getData(), 4);
+            out.writeIntBigEndian (static_cast<int> (plain.getSize() - 8 + 8 + 56));
+            out.write (static_cast<const char*> (plain.getData()) + 8, 4);
+            out.write ("cate", 4);
+            out.writeIntBigEndian (55);
+            for (int i = 0; i < 55; ++i)
+                out.writeByte (i == 54 ? 'R' : 0);
+            out.writeByte (0); // pad to an even length
+            out.write (static_cast<const char*> (plain.getData()) + 12, plain.getSize() - 12);
+            writeBytes (file ("category.aiff"), out.getMemoryBlock());
+        }
+        {
             // A sampler chunk claiming 2^31 - 1 bytes and as many loops, after the audio.
             juce::MemoryBlock wav;
             ASSERT_TRUE (file ("in.wav").loadFileAsData (wav));
@@ -1079,6 +1094,8 @@ INSTANTIATE_TEST_SUITE_P (
         // reported under UBSan by tools/sanitizers.sh clang) before the count could be refused.
         // JUCE's WAV reader would allocate the chunk's claimed size and read its loop points one by one.
         ErrorCase{"WavSamplerChunkBeyondTheFile", {"sampler.wav", "out.wav"}, 1, "damaged", "out.wav"},
+        // JUCE's AIFF reader would check three bytes where only one is left.
+        ErrorCase{"AiffCategoryChunkEndsInsideATag", {"category.aiff", "out.wav"}, 1, "damaged", "out.wav"},
         ErrorCase{"ExtensibleWavWith300Channels", {"wide.wav", "out.wav"}, 1, "300 channels", "out.wav"},
         ErrorCase{"ThreeChannels", {"three.wav", "out.wav"}, 1, "three.wav", "out.wav"},
         ErrorCase{"UnknownParameter", {"--set", "Feedback=0.5", "in.wav", "out.wav"}, 2, "Feedback=0.5", "out.wav"},

@@ -312,7 +312,8 @@ juce::MemoryBlock readStateFile (const juce::File& file)
 
 namespace
 {
-// Whether every marker ("MARK") and comment ("COMT") chunk of an AIFF file holds the entries it
+// Whether JUCE's AIFF reader can read the file's metadata safely: every marker ("MARK") and comment
+// ("COMT") chunk holds the entries it
 // claims, at 8 bytes or more each, within both the chunk and the file. JUCE's reader reads as many
 // as the count says, past the chunk's and the file's end, and files each under a new name: a chunk
 // of a few bytes claiming 65535 costs a second, as often as the file repeats it. Walks the chunks as
@@ -336,6 +337,19 @@ bool aiffListsFitTheirChunks (const juce::File& file)
         const auto length = static_cast<juce::uint32> (in.readIntBigEndian());
         const juce::int64 start = in.getPosition();
         const juce::int64 chunkEnd = start + length;
+        if (chunk == static_cast<int> (juce::ByteOrder::littleEndianInt ("cate")))
+        {
+            // JUCE reads the category tags 50 or 118 bytes apart and checks three bytes at each
+            // without looking at what is left: a payload that ends one or two bytes after such a
+            // position makes it read past its buffer.
+            if (length < 4)
+                return false;
+            const juce::int64 payload = std::min<juce::int64> (length - 4, fileSize - start - 4);
+            for (juce::int64 genres = 0; genres * 118 <= payload; ++genres)
+                for (juce::int64 shortOfEnd : {1, 2})
+                    if (payload - shortOfEnd - genres * 118 >= 0 && (payload - shortOfEnd - genres * 118) % 50 == 0)
+                        return false;
+        }
         if (chunk == static_cast<int> (juce::ByteOrder::littleEndianInt ("MARK")) ||
             chunk == static_cast<int> (juce::ByteOrder::littleEndianInt ("COMT")))
         {
