@@ -1,6 +1,7 @@
 #include "StateDocument.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -117,6 +118,30 @@ bool numericReferencesAreCharacters (std::string_view text)
     }
     return true;
 }
+// Whether every '&' starts one of XML's five predefined references or a numeric one, the only
+// references a saved state holds. Any other name sends JUCE's reader into its entity and DTD
+// handling, where text that is not a document made it read past the end of its strings.
+bool referencesArePredefined (std::string_view text)
+{
+    static constexpr std::string_view names[] = {"amp;", "lt;", "gt;", "quot;", "apos;"};
+    for (auto at = text.find ('&'); at != std::string_view::npos; at = text.find ('&', at + 1))
+    {
+        const auto rest = text.substr (at + 1);
+        if (!rest.empty() && rest.front() == '#')
+            continue; // numericReferencesAreCharacters checks these
+        const bool known = std::any_of (std::begin (names), std::end (names),
+                                        [rest] (std::string_view name)
+                                        {
+                                            return rest.size() >= name.size() &&
+                                                   std::equal (name.begin(), name.end(), rest.begin(),
+                                                               [] (char a, char b)
+                                                               { return a == std::tolower (static_cast<unsigned char> (b)); });
+                                        });
+        if (!known)
+            return false;
+    }
+    return true;
+}
 } // namespace
 
 juce::MemoryBlock readableBlock (const void* data, int sizeInBytes)
@@ -151,10 +176,7 @@ juce::MemoryBlock readableBlock (const void* data, int sizeInBytes)
     const auto open = kept.find ("<?");
     if (open != std::string::npos && kept.find ("?>", open + 2) != std::string::npos)
         return {};
-    const auto reference = kept.rfind ('&');
-    if (reference != std::string::npos && kept.find (';', reference) == std::string::npos)
-        return {};
-    if (!numericReferencesAreCharacters (kept))
+    if (!referencesArePredefined (kept) || !numericReferencesAreCharacters (kept))
         return {};
 
     juce::MemoryOutputStream out;

@@ -451,6 +451,34 @@ TEST (SavedState, UnfinishedReferencesAreNotRead)
     EXPECT_EQ (p.getParameter (8), 0.25f);
 }
 
+// A saved state holds only XML's five predefined references and numeric ones. Any other name sends
+// JUCE's reader into its entity and DTD handling, which read past the end of its strings on a
+// mutated state (found by the state fuzz target under ASan); a document with one is ignored.
+TEST (SavedState, OnlyPredefinedReferencesAreRead)
+{
+    const char* unreadable[] = {
+        "<Root><Gain>0.25</Gain><a>&amp/P;</a></Root>", // the fuzzer's input had this one
+        "<Root><Gain>0.25</Gain><a>&nbsp;</a></Root>",
+        "<Root><Gain>0.25</Gain><a>&;</a></Root>",
+        "<Root><Gain>0.25</Gain><a>& amp;</a></Root>",
+        "<Root><Gain>0.25</Gain><a>&ampx;</a></Root>",
+    };
+    for (const auto* text : unreadable)
+    {
+        SCOPED_TRACE (text);
+        VovadarIzadAudioProcessor p, fresh;
+        p.uiDirty = false;
+        load (p, envelope (text));
+        EXPECT_FALSE (p.uiDirty.load());
+        EXPECT_TRUE (Snapshot (p) == Snapshot (fresh));
+    }
+
+    // The five, in any case as JUCE reads them, are read as before.
+    VovadarIzadAudioProcessor p;
+    load (p, envelope ("<Root><Gain>0.25</Gain><a>&amp;&lt;&gt;&quot;&apos;&AMP;&Lt;</a></Root>"));
+    EXPECT_EQ (p.getParameter (8), 0.25f);
+}
+
 // A numeric reference to no XML character is not XML. JUCE's reader made invalid UTF-8 of it and
 // read past the end of that (found by the state fuzz target under ASan).
 TEST (SavedState, ReferencesToNoCharacterAreNotRead)
