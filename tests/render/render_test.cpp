@@ -1050,6 +1050,26 @@ protected:
             std::memcpy (riffSize, &claimed, 4);
             writeBytes (file ("sampler.wav"), bytes);
         }
+        {
+            // A stereo file with a second format chunk, after the audio, that declares 300 channels:
+            // JUCE's reader takes the last one it meets.
+            juce::MemoryBlock wav, wide;
+            ASSERT_TRUE (file ("stereo.wav").loadFileAsData (wav));
+            wide = extensibleWav (300);
+            const auto* w = static_cast<const char*> (wide.getData());
+            size_t at = 12;
+            while (at + 8 <= wide.getSize() && std::memcmp (w + at, "fmt ", 4) != 0)
+                at += 8 + static_cast<size_t> (juce::ByteOrder::littleEndianInt (w + at + 4));
+            ASSERT_LT (at + 8, wide.getSize());
+            const auto length = static_cast<size_t> (juce::ByteOrder::littleEndianInt (w + at + 4));
+            juce::MemoryOutputStream out;
+            out << wav;
+            out.write (w + at, 8 + length);
+            auto bytes = out.getMemoryBlock();
+            const int riffSize = static_cast<int> (bytes.getSize() - 8);
+            std::memcpy (static_cast<char*> (bytes.getData()) + 4, &riffSize, 4);
+            writeBytes (file ("twoformats.wav"), bytes);
+        }
         ASSERT_TRUE (file ("in.wav").createSymbolicLink (file ("link.wav"), true));
         ASSERT_EQ (::link (path ("in.wav").c_str(), path ("hard.wav").c_str()), 0);
     }
@@ -1097,6 +1117,7 @@ INSTANTIATE_TEST_SUITE_P (
         // JUCE's AIFF reader would check three bytes where only one is left.
         ErrorCase{"AiffCategoryChunkEndsInsideATag", {"category.aiff", "out.wav"}, 1, "damaged", "out.wav"},
         ErrorCase{"ExtensibleWavWith300Channels", {"wide.wav", "out.wav"}, 1, "300 channels", "out.wav"},
+        ErrorCase{"SecondFormatChunkWith300Channels", {"twoformats.wav", "out.wav"}, 1, "300 channels", "out.wav"},
         ErrorCase{"ThreeChannels", {"three.wav", "out.wav"}, 1, "three.wav", "out.wav"},
         ErrorCase{"UnknownParameter", {"--set", "Feedback=0.5", "in.wav", "out.wav"}, 2, "Feedback=0.5", "out.wav"},
         ErrorCase{"ValueNotANumber", {"--set", "DryWet=half", "in.wav", "out.wav"}, 2, "DryWet=half", "out.wav"},

@@ -365,12 +365,13 @@ bool aiffListsFitTheirChunks (const juce::File& file)
     return true;
 }
 
-// What a WAV file's chunks declare, read before JUCE's reader sees them: the format chunk's channel
-// count (0 when there is none, or for other files), and whether every chunk but the audio data fits
-// in the file. JUCE's reader builds a channel layout of the declared count before it can be checked,
-// casting numbers past the last speaker type to it (undefined behaviour, and up to 65535 steps), and
-// allocates and walks a metadata chunk ("smpl", "cue ") as long as it claims: a file of 70 bytes
-// claiming millions of loop points took seconds.
+// What a WAV file's chunks declare, read before JUCE's reader sees them: the largest channel count
+// of its format chunks (JUCE's reader takes each one it meets; 0 when there is none, or for other
+// files), and whether every chunk but the audio data fits in the file. JUCE's reader builds a
+// channel layout of the declared count before it can be checked, casting numbers past the last
+// speaker type to it (undefined behaviour, and up to 65535 steps), and allocates and walks a
+// metadata chunk ("smpl", "cue ") as long as it claims: a file of 70 bytes claiming millions of
+// loop points took seconds.
 struct WavHeader
 {
     int channels = 0;
@@ -397,10 +398,11 @@ WavHeader inspectWav (const juce::File& file)
         const juce::int64 start = in.getPosition();
         if (chunk != static_cast<int> (juce::ByteOrder::littleEndianInt ("data")) && start + length > fileSize)
             header.chunksFit = false;
-        if (chunk == static_cast<int> (juce::ByteOrder::littleEndianInt ("fmt ")) && header.channels == 0)
+        if (chunk == static_cast<int> (juce::ByteOrder::littleEndianInt ("fmt ")) && length >= 4)
         {
+            // Every format chunk: JUCE's reader takes each one it meets.
             in.readShort(); // the format
-            header.channels = static_cast<juce::uint16> (in.readShort());
+            header.channels = std::max<int> (header.channels, static_cast<juce::uint16> (in.readShort()));
         }
         in.setPosition (start + length + (length & 1));
     }
