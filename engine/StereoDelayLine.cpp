@@ -1,5 +1,6 @@
 #include "StereoDelayLine.h"
 
+#include "Balance.h"
 #include "Smoothing.h"
 
 #include <algorithm>
@@ -670,17 +671,6 @@ QUILLON_ALWAYS_INLINE void storeOutputs (const FrameGains& f, __m128 left, __m12
     _mm_storeu_ps (outR, right);
 }
 
-struct ScalarBalance
-{
-    float a, c;
-};
-
-inline ScalarBalance balanceGains (float b) noexcept
-{
-    if (b <= 0.5f)
-        return {2.0f * b, 1.0f};
-    return {1.0f, 2.0f * (1.0f - b)};
-}
 
 // One sample with the frame: the balance law of this sample's balance, and its output gain.
 template <Io io>
@@ -694,7 +684,7 @@ QUILLON_ALWAYS_INLINE void frameSample (const LaneConstants& k, const SampleSett
     }
     else
     {
-        const ScalarBalance b = balanceGains (balance);
+        const quillon::BalanceGains b = quillon::balanceGains (balance);
         float in[2], out[2];
         if constexpr (io == Io::stereoFrame)
         {
@@ -738,7 +728,7 @@ void restBlock (StereoDelayLine& d, const float* const inputs[2], float* const o
                            _mm_sub_ps (k.one, lowPass),
                            whole};
     const GroupSettings g { s.cross, s.notCross, s.gain, s.frac, s.notFrac, s.dry, s.wet };
-    const ScalarBalance b = balanceGains (balance);
+    const quillon::BalanceGains b = quillon::balanceGains (balance);
     const FrameGains f{_mm_set1_ps (b.a), _mm_set1_ps (b.c), _mm_set1_ps (outputGain)};
 
     const float* inL = inputs[0];

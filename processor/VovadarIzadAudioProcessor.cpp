@@ -2,6 +2,7 @@
 
 #include "../ui/VovadarIzadAudioProcessorEditor.h"
 
+#include "Balance.h"
 #include "Smoothing.h"
 #include "StateDocument.h"
 
@@ -34,19 +35,8 @@ float saturated (float x) noexcept
     return x > largest ? largest : (x < -largest ? -largest : x);
 }
 
-struct BalanceGains
-{
-    float a, c;
-};
-
-// a and c of the balance law: at 0.5 the input passes as it is; towards 0 everything goes left,
-// towards 1 everything goes right. For a mono input, (c, a) are the left and right gains.
-inline BalanceGains balanceGains (float b) noexcept
-{
-    if (b <= 0.5f)
-        return {2.0f * b, 1.0f};
-    return {1.0f, 2.0f * (1.0f - b)};
-}
+using quillon::BalanceGains;
+using quillon::balanceGains;
 
 // balanceGains for four consecutive ramp values, both sides of the law computed and selected.
 struct RampedGains

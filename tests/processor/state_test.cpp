@@ -423,6 +423,20 @@ TEST (SavedState, ProcessingInstructionsAreSkipped)
     }
 }
 
+namespace
+{
+// A document that is not read: the processor stays as a new one is, and nothing is shown.
+void expectIgnored (const char* text)
+{
+    SCOPED_TRACE (text);
+    VovadarIzadAudioProcessor p, fresh;
+    p.uiDirty = false;
+    load (p, envelope (text));
+    EXPECT_FALSE (p.uiDirty.load());
+    EXPECT_TRUE (Snapshot (p) == Snapshot (fresh));
+}
+} // namespace
+
 // A reference without its ';' is not XML. JUCE's reader stepped over the text's terminating zero
 // after one at the end and read on past the block (found by the state fuzz target under ASan); a
 // document with one is ignored, even where JUCE alone would have read it.
@@ -436,14 +450,7 @@ TEST (SavedState, UnfinishedReferencesAreNotRead)
         "<Root><Gain>0.25</Gain><a>&#x;</a><b>&</b></Root>",
     };
     for (const auto* text : unreadable)
-    {
-        SCOPED_TRACE (text);
-        VovadarIzadAudioProcessor p, fresh;
-        p.uiDirty = false;
-        load (p, envelope (text));
-        EXPECT_FALSE (p.uiDirty.load());
-        EXPECT_TRUE (Snapshot (p) == Snapshot (fresh));
-    }
+        expectIgnored (text);
 
     // Finished references are read as before.
     VovadarIzadAudioProcessor p;
@@ -464,14 +471,7 @@ TEST (SavedState, OnlyPredefinedReferencesAreRead)
         "<Root><Gain>0.25</Gain><a>&ampx;</a></Root>",
     };
     for (const auto* text : unreadable)
-    {
-        SCOPED_TRACE (text);
-        VovadarIzadAudioProcessor p, fresh;
-        p.uiDirty = false;
-        load (p, envelope (text));
-        EXPECT_FALSE (p.uiDirty.load());
-        EXPECT_TRUE (Snapshot (p) == Snapshot (fresh));
-    }
+        expectIgnored (text);
 
     // The five, in any case as JUCE reads them, are read as before.
     VovadarIzadAudioProcessor p;
@@ -490,14 +490,7 @@ TEST (SavedState, ReferencesToNoCharacterAreNotRead)
         "<Root><Gain>0.25</Gain><a>&#;</a></Root>",        "<Root><Gain>0.25</Gain><a>&#xFFFE;</a></Root>",
     };
     for (const auto* text : unreadable)
-    {
-        SCOPED_TRACE (text);
-        VovadarIzadAudioProcessor p, fresh;
-        p.uiDirty = false;
-        load (p, envelope (text));
-        EXPECT_FALSE (p.uiDirty.load());
-        EXPECT_TRUE (Snapshot (p) == Snapshot (fresh));
-    }
+        expectIgnored (text);
 }
 
 TEST (SavedState, HugeCountIsCutToTheBytesThatFollow)
