@@ -1051,6 +1051,20 @@ protected:
             writeBytes (file ("sampler.wav"), bytes);
         }
         {
+            // An instrument chunk claiming a gigabyte, after the audio, in a file of a few hundred bytes.
+            const auto plain = aiffWithMarkers (1, 1);
+            juce::MemoryOutputStream out;
+            out << plain;
+            out.write ("INST", 4);
+            out.writeIntBigEndian (0x40000000);
+            for (int i = 0; i < 20; ++i)
+                out.writeByte (0);
+            auto bytes = out.getMemoryBlock();
+            const auto formLength = juce::ByteOrder::swapIfLittleEndian (static_cast<juce::uint32> (bytes.getSize() - 8));
+            std::memcpy (static_cast<char*> (bytes.getData()) + 4, &formLength, 4);
+            writeBytes (file ("instrument.aiff"), bytes);
+        }
+        {
             // A stereo file with a second format chunk, after the audio, that declares 300 channels:
             // JUCE's reader takes the last one it meets.
             juce::MemoryBlock wav, wide;
@@ -1116,6 +1130,8 @@ INSTANTIATE_TEST_SUITE_P (
         ErrorCase{"WavSamplerChunkBeyondTheFile", {"sampler.wav", "out.wav"}, 1, "damaged", "out.wav"},
         // JUCE's AIFF reader would check three bytes where only one is left.
         ErrorCase{"AiffCategoryChunkEndsInsideATag", {"category.aiff", "out.wav"}, 1, "damaged", "out.wav"},
+        // JUCE's AIFF reader would allocate and clear the gigabyte the instrument chunk claims.
+        ErrorCase{"AiffInstrumentChunkBeyondTheFile", {"instrument.aiff", "out.wav"}, 1, "damaged", "out.wav"},
         ErrorCase{"ExtensibleWavWith300Channels", {"wide.wav", "out.wav"}, 1, "300 channels", "out.wav"},
         ErrorCase{"SecondFormatChunkWith300Channels", {"twoformats.wav", "out.wav"}, 1, "300 channels", "out.wav"},
         ErrorCase{"ThreeChannels", {"three.wav", "out.wav"}, 1, "three.wav", "out.wav"},

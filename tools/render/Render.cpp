@@ -312,9 +312,9 @@ juce::MemoryBlock readStateFile (const juce::File& file)
 
 namespace
 {
-// Whether JUCE's AIFF reader can read the file's metadata safely: every marker ("MARK") and comment
-// ("COMT") chunk holds the entries it
-// claims, at 8 bytes or more each, within both the chunk and the file. JUCE's reader reads as many
+// Whether JUCE's AIFF reader can read the file's metadata safely: every chunk but the audio fits in
+// the file, and every marker ("MARK") and comment ("COMT") chunk holds the entries it claims, at 8
+// bytes or more each, within both the chunk and the file. JUCE's reader reads as many
 // as the count says, past the chunk's and the file's end, and files each under a new name: a chunk
 // of a few bytes claiming 65535 costs a second, as often as the file repeats it. Walks the chunks as
 // that reader does; anything that is not an AIFF file passes.
@@ -337,6 +337,9 @@ bool aiffListsFitTheirChunks (const juce::File& file)
         const auto length = static_cast<juce::uint32> (in.readIntBigEndian());
         const juce::int64 start = in.getPosition();
         const juce::int64 chunkEnd = start + length;
+        // JUCE allocates some metadata chunks ("INST") at the length they claim, before reading.
+        if (chunk != static_cast<int> (juce::ByteOrder::littleEndianInt ("SSND")) && chunkEnd > fileSize)
+            return false;
         if (chunk == static_cast<int> (juce::ByteOrder::littleEndianInt ("cate")))
         {
             // JUCE reads the category tags 50 or 118 bytes apart and checks three bytes at each
