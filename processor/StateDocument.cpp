@@ -1,7 +1,6 @@
 #include "StateDocument.h"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -135,7 +134,7 @@ bool referencesArePredefined (std::string_view text)
                                             return rest.size() >= name.size() &&
                                                    std::equal (name.begin(), name.end(), rest.begin(),
                                                                [] (char a, char b)
-                                                               { return a == std::tolower (static_cast<unsigned char> (b)); });
+                                                               { return a == static_cast<char> (asciiLower (static_cast<unsigned char> (b))); });
                                         });
         if (!known)
             return false;

@@ -482,6 +482,15 @@ void VovadarIzadAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, 
     feedScope (buffer, n);
 }
 
+// Where the output gain starts a block: a gain within 1e-6 of its target snaps to it (only ever
+// between blocks), and it moves in the block only if one more step changes the stored float.
+VovadarIzadAudioProcessor::GainStart VovadarIzadAudioProcessor::gainStart (float target) const noexcept
+{
+    const bool ramps = std::fabs (gainSmoothed - target) > 1.0e-6f;
+    const float value = ramps ? gainSmoothed : target;
+    return {value, ramps && !quillon::sameBits (gainStep (value, target), value)};
+}
+
 // Two output channels: the delay line does balance, echo, output gain and limit in one pass over
 // the buffer, with the same smoothing and the same arithmetic as the separate stages below (the
 // balance and output gain steps sit beside the engine's own, where they cost least). The gain snaps
@@ -490,16 +499,15 @@ void VovadarIzadAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, 
 bool VovadarIzadAudioProcessor::processFramed (juce::AudioBuffer<float>& buffer, int n)
 {
     const float gain = gainTarget.load (relaxed);
-    const bool gainRamps = std::fabs (gainSmoothed - gain) > 1.0e-6f;
-    const float startGain = gainRamps ? gainSmoothed : gain;
+    const GainStart start = gainStart (gain);
 
     StereoDelayLine::Frame frame;
     frame.monoInput = getTotalNumInputChannels() < 2;
     frame.balance = balanceSmoothed;
     frame.balanceTarget = balanceTarget.load (relaxed);
-    frame.gain = startGain;
+    frame.gain = start.value;
     frame.gainTarget = gain;
-    frame.gainMoves = gainRamps && !quillon::sameBits (gainStep (startGain, gain), startGain);
+    frame.gainMoves = start.moves;
 
     const float* ins[2] = {buffer.getReadPointer (0), buffer.getReadPointer (1)};
     float* outs[2] = {buffer.getWritePointer (0), buffer.getWritePointer (1)};
@@ -522,10 +530,9 @@ VovadarIzadAudioProcessor::Ramps VovadarIzadAudioProcessor::stepRamps (int n, bo
 
     const bool balanceMoves =
         balanceUsed && !quillon::sameBits (quillon::smooth (balanceSmoothed, balance, quillon::fastStep), balanceSmoothed);
-    const bool gainRamps = std::fabs (gainSmoothed - gain) > 1.0e-6f;
-    if (!gainRamps)
-        gainSmoothed = gain;
-    const bool gainMoves = gainRamps && !quillon::sameBits (gainStep (gainSmoothed, gain), gainSmoothed);
+    const GainStart start = gainStart (gain);
+    gainSmoothed = start.value;
+    const bool gainMoves = start.moves;
 
     float b = balanceSmoothed;
     float g = gainSmoothed;

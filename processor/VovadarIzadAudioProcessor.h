@@ -166,6 +166,12 @@ private:
         bool balance, gain; // whether balanceRamp and gainRamp hold the block's values
     };
     Ramps stepRamps (int n, bool balanceUsed);
+    struct GainStart
+    {
+        float value;
+        bool moves;
+    };
+    GainStart gainStart (float target) const noexcept;
     bool processFramed (juce::AudioBuffer<float>& buffer, int n);
     void processMonoOutput (juce::AudioBuffer<float>& buffer, int n);
     void processMonoInput (juce::AudioBuffer<float>& buffer, int n, bool balanceMoves);
