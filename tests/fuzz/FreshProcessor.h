@@ -18,7 +18,7 @@
 class FreshProcessor
 {
 public:
-    VovadarIzadAudioProcessor& restart()
+    QUILLON_FUZZ_NO_COVERAGE VovadarIzadAudioProcessor& restart()
     {
         constexpr auto relaxed = std::memory_order_relaxed;
         auto copy = [] (auto& to, const auto& from) { to.store (from.load (relaxed), relaxed); };

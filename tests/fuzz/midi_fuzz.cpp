@@ -12,9 +12,18 @@
 #include "VovadarIzadAudioProcessor.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
+
+#if __has_include(<sanitizer/asan_interface.h>)
+    #include <sanitizer/asan_interface.h>
+#endif
+#ifndef ASAN_POISON_MEMORY_REGION
+    #define ASAN_POISON_MEMORY_REGION(addr, size) ((void) (addr), (void) (size))
+    #define ASAN_UNPOISON_MEMORY_REGION(addr, size) ((void) (addr), (void) (size))
+#endif
 
 namespace
 {
@@ -30,11 +39,53 @@ struct FuzzPlayHead : juce::AudioPlayHead
     bool available = true;
 };
 
+// Sample i is a when i % period < period / 2, otherwise c.
 QUILLON_FUZZ_NO_COVERAGE void fillPattern (float* samples, int n, float a, float c, int period)
 {
-    for (int i = 0; i < n; ++i)
-        samples[i] = (i % period) < period / 2 ? a : c;
+    for (int start = 0; start < n; start += period)
+    {
+        const int high = std::min (period / 2, n - start);
+        std::fill_n (samples + start, high, a);
+        std::fill_n (samples + start + high, std::min (period - period / 2, n - start - high), c);
+    }
 }
+
+// The host's channel buffers, kept for the whole run and handed over as a wrapper hands a host's
+// pointers. Buffers allocated for every block were first touched page by page, which took a sixth
+// of the run in page faults. Everything past a block's length is poisoned, so ASan reports a read or
+// write beyond the block just as it would past a new allocation.
+class HostChannels
+{
+public:
+    static constexpr int maxChannels = 3;
+    static constexpr int capacity = 20480; // longest block the input can ask for, rounded up
+
+    HostChannels()
+    {
+        for (auto& s : storage)
+            s.resize (capacity);
+    }
+
+    juce::AudioBuffer<float>& block (int channels, int n)
+    {
+        QUILLON_FUZZ_CHECK (channels <= maxChannels && n <= capacity);
+        for (int ch = 0; ch < maxChannels; ++ch)
+        {
+            float* samples = storage[static_cast<size_t> (ch)].data();
+            pointers[static_cast<size_t> (ch)] = samples;
+            const int valid = ch < channels ? n : 0;
+            ASAN_UNPOISON_MEMORY_REGION (samples, sizeof (float) * static_cast<size_t> (valid));
+            ASAN_POISON_MEMORY_REGION (samples + valid, sizeof (float) * static_cast<size_t> (capacity - valid));
+        }
+        buffer.setDataToReferTo (pointers.data(), channels, n);
+        return buffer;
+    }
+
+private:
+    std::array<std::vector<float>, maxChannels> storage;
+    std::array<float*, maxChannels> pointers{};
+    juce::AudioBuffer<float> buffer;
+};
 
 constexpr double rates[] = {44100.0, 48000.0, 96000.0, 8000.0, 192000.0, 22050.0, 1.0, 384000.0};
 } // namespace
@@ -49,6 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     const double rate = rates[in.byte() % 8];
 
     static FreshProcessor instance;
+    static HostChannels host;
     auto& p = instance.restart();
     juce::AudioProcessor::BusesLayout buses;
     buses.inputBuses.add (ins == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo());
@@ -92,7 +144,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
                                            : VovadarIzadAudioProcessor::maxBlockSize - 128 + in.byte() * 16;
         const int channels = std::max (ins, outs) + ((in.byte() & 15) == 15 ? 1 : 0);
 
-        juce::AudioBuffer<float> buffer (channels, n);
+        auto& buffer = host.block (channels, n);
         for (int ch = 0; ch < channels; ++ch)
         {
             // Finite input of up to +-2: the audio data itself is chosen per block from a short
