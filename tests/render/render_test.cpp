@@ -871,6 +871,22 @@ juce::MidiMessage at (juce::MidiMessage m, double tick)
     return m;
 }
 
+// A standard MIDI file of one track, byte by byte: the header with the given time division, then
+// the track's bytes (delta times included) as given.
+juce::MemoryBlock rawMidi (int division, const void* track, size_t size)
+{
+    juce::MemoryOutputStream out;
+    out.write ("MThd", 4);
+    out.writeIntBigEndian (6);
+    out.writeShortBigEndian (0);
+    out.writeShortBigEndian (1);
+    out.writeShortBigEndian (static_cast<short> (division));
+    out.write ("MTrk", 4);
+    out.writeIntBigEndian (static_cast<int> (size));
+    out.write (track, size);
+    return out.getMemoryBlock();
+}
+
 struct MidiCase
 {
     const char* name;
@@ -929,6 +945,34 @@ INSTANTIATE_TEST_SUITE_P (Blocks, RenderMidi,
                           ::testing::Values (MidiCase{"Block512", 512, 8704}, MidiCase{"Block450OnTheEdge", 450, 9000},
                                              MidiCase{"Block1", 1, 9000}, MidiCase{"Block9001", 9001, 0}),
                           caseName);
+
+TEST_F (RenderTest, AnEventPastEverySampleIndexIsNeverReached)
+{
+    // One tick a quarter note at the slowest tempo (16.777215 s a quarter), then 12000 of the longest
+    // deltas (2^28 - 1 ticks) before the only channel event: 5.4e13 s, which at 192 kHz is past the
+    // largest sample index (2^63). Controller 7 is bound to DryWet, so the event would be heard.
+    const double rate = 192000.0;
+    const auto input = testSignal (2, 4800, rate);
+    writeWav (file ("in.wav"), input, rate);
+    juce::MemoryOutputStream track;
+    const uint8_t slowestTempo[] = {0x00, 0xff, 0x51, 0x03, 0xff, 0xff, 0xff};
+    track.write (slowestTempo, sizeof (slowestTempo));
+    const uint8_t longestDeltaThenEmptyText[] = {0xff, 0xff, 0xff, 0x7f, 0xff, 0x01, 0x00};
+    for (int i = 0; i < 12000; ++i)
+        track.write (longestDeltaThenEmptyText, sizeof (longestDeltaThenEmptyText));
+    const uint8_t controllerThenEnd[] = {0x00, 0xb0, 0x07, 0x7f, 0x00, 0xff, 0x2f, 0x00};
+    track.write (controllerThenEnd, sizeof (controllerThenEnd));
+    writeBytes (file ("far.mid"), rawMidi (1, track.getData(), track.getDataSize()));
+    const std::string xml = "<Root><midiMapDryWet>7</midiMapDryWet><DelayTime>0.05</DelayTime></Root>";
+    writeBytes (file ("bind.xml"), juce::MemoryBlock (xml.data(), xml.size()));
+
+    const auto result = run ({"--state", "bind.xml", "--midi", "far.mid", "--tail", "0", "in.wav", "out.wav"});
+    ASSERT_EQ (result.status, 0) << result.err;
+    HostSequence withoutMidi;
+    withoutMidi.rate = rate;
+    withoutMidi.state = envelope (xml);
+    EXPECT_TRUE (sameAudio (readAudio (file ("out.wav"))->samples, driveDirectly (input, withoutMidi).output));
+}
 
 TEST_F (RenderTest, AFailedRenderLeavesAnExistingOutputAsItWas)
 {
@@ -1015,6 +1059,13 @@ protected:
         ASSERT_TRUE (file ("garbage.xml").replaceWithText ("DryWet = 0.5"));
         writeBytes (file ("broken.bin"), envelope ("<Root><oops></Root>"));
         ASSERT_TRUE (file ("bad.mid").replaceWithText ("MThd but not really a MIDI file"));
+        {
+            // A controller and the end of the track, under a time division of zero ticks a quarter
+            // note, and of zero ticks a frame at 25 SMPTE frames a second.
+            const uint8_t track[] = {0x00, 0xb0, 0x07, 0x64, 0x00, 0xff, 0x2f, 0x00};
+            writeBytes (file ("zero-ticks.mid"), rawMidi (0, track, sizeof (track)));
+            writeBytes (file ("zero-ticks-a-frame.mid"), rawMidi (0xe700 - 0x10000, track, sizeof (track)));
+        }
         writeBytes (file ("markers.aiff"), aiffWithMarkers (65535, 1));
         writeBytes (file ("wide.wav"), extensibleWav (300));
         {
@@ -1169,6 +1220,16 @@ INSTANTIATE_TEST_SUITE_P (
         ErrorCase{"StateNotXml", {"--state", "garbage.xml", "in.wav", "out.wav"}, 1, "garbage.xml", "out.wav"},
         ErrorCase{"StateEnvelopeBroken", {"--state", "broken.bin", "in.wav", "out.wav"}, 1, "broken.bin", "out.wav"},
         ErrorCase{"MidiNotMidi", {"--midi", "bad.mid", "in.wav", "out.wav"}, 1, "bad.mid", "out.wav"},
-        ErrorCase{"MidiMissing", {"--midi", "none.mid", "in.wav", "out.wav"}, 1, "none.mid", "out.wav"}),
+        ErrorCase{"MidiMissing", {"--midi", "none.mid", "in.wav", "out.wav"}, 1, "none.mid", "out.wav"},
+        ErrorCase{"MidiZeroTicksAQuarter",
+                  {"--midi", "zero-ticks.mid", "in.wav", "out.wav"},
+                  1,
+                  "zero-ticks.mid",
+                  "out.wav"},
+        ErrorCase{"MidiZeroTicksAFrame",
+                  {"--midi", "zero-ticks-a-frame.mid", "in.wav", "out.wav"},
+                  1,
+                  "zero-ticks-a-frame.mid",
+                  "out.wav"}),
     caseName);
 } // namespace

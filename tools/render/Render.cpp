@@ -261,6 +261,10 @@ std::vector<ScheduledMidi> readMidiFile (const juce::File& file, double sampleRa
     juce::MidiFile midiFile;
     if (!midiFile.readFrom (stream, false))
         failure ("not a standard MIDI file", name);
+    // Zero ticks per quarter note, or per SMPTE frame, gives ticks no length; JUCE would divide by it.
+    const int division = midiFile.getTimeFormat();
+    if ((division >= 0 ? division : (division & 0xff)) == 0)
+        failure ("the MIDI file's header is damaged (a time division of zero)", name);
     midiFile.convertTimestampTicksToSeconds();
 
     std::vector<std::pair<double, juce::MidiMessage>> events;
@@ -277,7 +281,11 @@ std::vector<ScheduledMidi> readMidiFile (const juce::File& file, double sampleRa
         // Exact for the usual tempi; the margin keeps a time that lands on a sample boundary from
         // falling one sample early through rounding of the seconds.
         const double position = std::floor (std::max (0.0, seconds) * sampleRate + 1.0e-6);
-        scheduled.push_back ({static_cast<int64_t> (position), message});
+        // A tempo map can put an event past any sample index (a few thousand of the longest deltas
+        // at the slowest tempo); such an event is never reached, and the cap keeps the conversion
+        // defined.
+        constexpr double neverReached = 4.0e18;
+        scheduled.push_back ({static_cast<int64_t> (position < neverReached ? position : neverReached), message});
     }
     return scheduled;
 }
