@@ -25,6 +25,8 @@
 #include <thread>
 #include <vector>
 
+#include "Vst2Interface.h"
+
 #if defined(_WIN32)
 #include <windows.h>
 #else
@@ -36,68 +38,7 @@
 namespace
 {
 //==============================================================================
-// The VST 2.4 interface as a host sees it: the effect structure's layout and the opcode numbers.
-struct Effect;
-
-using HostCallback = std::intptr_t (*) (Effect*, std::int32_t, std::int32_t, std::intptr_t, void*, float);
-using Dispatcher = std::intptr_t (*) (Effect*, std::int32_t, std::int32_t, std::intptr_t, void*, float);
-using ProcessProc = void (*) (Effect*, float**, float**, std::int32_t);
-using SetParameterProc = void (*) (Effect*, std::int32_t, float);
-using GetParameterProc = float (*) (Effect*, std::int32_t);
-using EntryPoint = Effect* (*)(HostCallback);
-
-struct Effect
-{
-    std::int32_t magic;
-    Dispatcher dispatcher;
-    ProcessProc process;
-    SetParameterProc setParameter;
-    GetParameterProc getParameter;
-    std::int32_t numPrograms;
-    std::int32_t numParams;
-    std::int32_t numInputs;
-    std::int32_t numOutputs;
-    std::int32_t flags;
-    std::intptr_t reserved1;
-    std::intptr_t reserved2;
-    std::int32_t initialDelay;
-    std::int32_t realQualities;
-    std::int32_t offQualities;
-    float ioRatio;
-    void* object;
-    void* user;
-    std::int32_t uniqueID;
-    std::int32_t version;
-    ProcessProc processReplacing;
-    void* processDoubleReplacing;
-};
-
-static_assert (sizeof (void*) != 8 || offsetof (Effect, uniqueID) == 112, "VST 2.4 layout on 64-bit");
-
-struct SpeakerProperties
-{
-    float azimuth, elevation, radius, reserved;
-    char name[64];
-    std::int32_t type;
-    char future[28];
-};
-
-struct PinProperties
-{
-    char label[64];
-    std::int32_t flags;
-    std::int32_t arrangementType;
-    char shortLabel[8];
-    char future[48];
-};
-
-struct SpeakerArrangement
-{
-    std::int32_t type;
-    std::int32_t numChannels;
-    SpeakerProperties speakers[8];
-};
-
+// Opcode numbers of the VST 2.4 interface.
 enum Opcode : std::int32_t
 {
     effOpen = 0,

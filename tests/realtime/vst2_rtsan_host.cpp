@@ -10,6 +10,7 @@
 //
 // Usage: vst2_rtsan_host <module> [--notifying-midi]
 
+#include "../formats/Vst2Interface.h"
 #include "RealtimeSanitizer.h"
 
 #include <atomic>
@@ -23,66 +24,6 @@
 
 namespace
 {
-struct Effect;
-using HostCallback = std::intptr_t (*) (Effect*, std::int32_t, std::int32_t, std::intptr_t, void*, float);
-using Dispatcher = std::intptr_t (*) (Effect*, std::int32_t, std::int32_t, std::intptr_t, void*, float);
-using ProcessProc = void (*) (Effect*, float**, float**, std::int32_t);
-using SetParameterProc = void (*) (Effect*, std::int32_t, float);
-using GetParameterProc = float (*) (Effect*, std::int32_t);
-using EntryPoint = Effect* (*)(HostCallback);
-
-// The VST 2.4 effect structure as hosts see it.
-struct Effect
-{
-    std::int32_t magic;
-    Dispatcher dispatcher;
-    ProcessProc process;
-    SetParameterProc setParameter;
-    GetParameterProc getParameter;
-    std::int32_t numPrograms, numParams, numInputs, numOutputs, flags;
-    std::intptr_t reserved1, reserved2;
-    std::int32_t initialDelay, realQualities, offQualities;
-    float ioRatio;
-    void *object, *user;
-    std::int32_t uniqueID, version;
-    ProcessProc processReplacing;
-    void* processDoubleReplacing;
-};
-
-struct TimeInfo
-{
-    double samplePos, sampleRate, nanoSeconds, ppqPos, tempo, barStartPos, cycleStartPos, cycleEndPos;
-    std::int32_t timeSigNumerator, timeSigDenominator, smpteOffset, smpteFrameRate, samplesToNextClock, flags;
-};
-
-struct MidiEvent
-{
-    std::int32_t type, byteSize, deltaFrames, flags, noteLength, noteOffset;
-    char midiData[4];
-    char detune, noteOffVelocity, reserved1, reserved2;
-};
-
-struct Events
-{
-    std::int32_t numEvents;
-    std::intptr_t reserved;
-    void* events[16];
-};
-
-struct SpeakerProperties
-{
-    float azimuth, elevation, radius, reserved;
-    char name[64];
-    std::int32_t type;
-    char future[28];
-};
-
-struct SpeakerArrangement
-{
-    std::int32_t type, numChannels;
-    SpeakerProperties speakers[8];
-};
-
 enum : std::int32_t
 {
     effOpen = 0,
