@@ -1033,6 +1033,67 @@ TEST_F (RenderTest, AiffWithMarkersRenders)
     EXPECT_GE (out->samples.getNumSamples(), 2000);
 }
 
+// A 16- or 32-bit AIFF whose audio starts at an odd byte or at one that is not a multiple of 4 (as in
+// any ordinary AIFF: byte 54) renders as the same samples in a WAV file do. JUCE's mapped reader would
+// load those samples from addresses that are not a multiple of their size (reported under UBSan by
+// tools/sanitizers.sh clang).
+TEST_F (RenderTest, AiffAudioAtAnyByteRendersAsTheSameSamplesInAWav)
+{
+    const auto audio = testSignal (2, 3000, 48000.0);
+    juce::MemoryBlock plain; // 16 bits: FORM (12 bytes), COMM (26), SSND's header (16), the audio
+    {
+        auto* stream = new juce::MemoryOutputStream (plain, false);
+        juce::AiffAudioFormat aiff;
+        std::unique_ptr<juce::AudioFormatWriter> writer (aiff.createWriterFor (stream, 48000.0, 2, 16, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+    }
+    writeWav (file ("in.wav"), audio, 48000.0, 16);
+    ASSERT_EQ (run ({"--tail", "0", "in.wav", "b.wav"}).status, 0);
+    const auto reference = readAudio (file ("b.wav"));
+    ASSERT_TRUE (reference.has_value());
+
+    const auto* bytes = static_cast<const unsigned char*> (plain.getData());
+    const size_t header = 54;
+    ASSERT_EQ (std::memcmp (bytes + header - 16, "SSND", 4), 0);
+    for (int bits : {16, 32})
+    {
+        for (int offset : {0, 1, 2, 3})
+        {
+            SCOPED_TRACE ("bits " + std::to_string (bits) + ", offset " + std::to_string (offset));
+            // A 32-bit sample holds the 16-bit one in its upper half: the same value once read.
+            juce::MemoryOutputStream samples;
+            for (size_t at = header; at + 1 < plain.getSize(); at += 2)
+            {
+                samples.writeByte (static_cast<char> (bytes[at]));
+                samples.writeByte (static_cast<char> (bytes[at + 1]));
+                if (bits == 32)
+                    samples.writeShort (0);
+            }
+            juce::MemoryOutputStream out;
+            out.write ("FORM", 4);
+            out.writeIntBigEndian (static_cast<int> (4 + 26 + 16 + offset + samples.getDataSize()));
+            out.write (bytes + 8, 4 + 8 + 6); // AIFF, COMM's header, channels and frames
+            out.writeShortBigEndian (static_cast<short> (bits));
+            out.write (bytes + 28, 10); // the sample rate
+            out.write ("SSND", 4);
+            out.writeIntBigEndian (static_cast<int> (8 + offset + samples.getDataSize()));
+            out.writeIntBigEndian (offset); // bytes between this header and the audio
+            out.writeIntBigEndian (0);      // block size
+            for (int i = 0; i < offset; ++i)
+                out.writeByte (0);
+            out << samples.getMemoryBlock();
+            writeBytes (file ("in.aiff"), out.getMemoryBlock());
+
+            const auto result = run ({"--tail", "0", "in.aiff", "a.wav"});
+            ASSERT_EQ (result.status, 0) << result.err;
+            const auto rendered = readAudio (file ("a.wav"));
+            ASSERT_TRUE (rendered.has_value());
+            EXPECT_TRUE (sameAudio (rendered->samples, reference->samples));
+        }
+    }
+}
+
 struct ErrorCase
 {
     const char* name;

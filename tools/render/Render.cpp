@@ -173,11 +173,26 @@ void writeBytes (const juce::File& target, const std::string& argument, const ju
     pending.commit();
 }
 
+// Where a mapped reader's first sample lies in the file. JUCE keeps that protected; a member pointer
+// formed in a derived class reads it from any reader.
+struct MappedReaderAccess : juce::MemoryMappedAudioFormatReader
+{
+    static juce::int64 dataStart (const juce::MemoryMappedAudioFormatReader& reader)
+    {
+        return reader.*(&MappedReaderAccess::dataChunkStart);
+    }
+};
+
 // WAV and AIFF are read straight from a memory-mapped file, which saves a copy through a stream
-// buffer; other formats, or a file that cannot be mapped, keep the stream reader.
+// buffer; other formats, a file that cannot be mapped, or samples that do not start on a multiple of
+// their size keep the stream reader. JUCE's mapped readers load 16- and 32-bit samples in place: an
+// AIFF's audio may start at any byte its header names (at byte 54 of an ordinary file, which is not a
+// multiple of 4), and a load from there is undefined behaviour.
 std::unique_ptr<juce::AudioFormatReader> mapIfPossible (juce::AudioFormatManager& formats, const juce::File& file,
                                                         std::unique_ptr<juce::AudioFormatReader> streamReader)
 {
+    const int bits = static_cast<int> (streamReader->bitsPerSample);
+    const int alignment = bits == 16 || bits == 32 ? bits / 8 : 1;
     for (int i = 0; i < formats.getNumKnownFormats(); ++i)
     {
         auto* format = formats.getKnownFormat (i);
@@ -185,7 +200,8 @@ std::unique_ptr<juce::AudioFormatReader> mapIfPossible (juce::AudioFormatManager
             continue;
         std::unique_ptr<juce::MemoryMappedAudioFormatReader> mapped (format->createMemoryMappedReader (file));
         if (mapped != nullptr && mapped->mapEntireFile() && mapped->numChannels == streamReader->numChannels &&
-            mapped->lengthInSamples == streamReader->lengthInSamples)
+            mapped->lengthInSamples == streamReader->lengthInSamples &&
+            MappedReaderAccess::dataStart (*mapped) % alignment == 0)
             return mapped;
     }
     return streamReader;
