@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include <emmintrin.h>
@@ -569,10 +571,86 @@ QUILLON_ALWAYS_INLINE __m128 filterPair (const LaneConstants& k, StereoLoop& loo
     return loop.lowPassState;
 }
 
-QUILLON_ALWAYS_INLINE void group (const LaneConstants& k, const SampleSettings& s, const GroupSettings& g,
-                                  StereoLoop& loop, const float* readL, const float* readR, float* writeL,
-                                  float* writeR, __m128 inLeft, __m128 inRight, __m128& outLeft,
-                                  __m128& outRight) noexcept
+// At rest the filter coefficients are fixed for the block, and both serial chains can be shortened
+// with the same results (about 8 cycles a sample instead of 11). The high-cut filter's flush test
+// |s c| < level is made on s itself, against the bound below which the rounded product flushes
+// (found for the block's coefficient), so that it runs beside the multiplication instead of after
+// it. The low-cut filter carries c y, the product its next step adds, flushed together with y (c y
+// of a flushed y is +0 for coefficients from 0 to 1), so that the multiplication runs beside the
+// flush test too.
+struct RestTone
+{
+    __m128 highPass, highPassBound, lowPass, notLowPass;
+};
+
+inline float nextUp (float t) noexcept
+{
+    uint32_t bits;
+    std::memcpy (&bits, &t, sizeof (bits));
+    ++bits;
+    std::memcpy (&t, &bits, sizeof (bits));
+    return t;
+}
+
+inline float nextDown (float t) noexcept
+{
+    uint32_t bits;
+    std::memcpy (&bits, &t, sizeof (bits));
+    --bits;
+    std::memcpy (&t, &bits, sizeof (bits));
+    return t;
+}
+
+// The least t >= 0 with !(|t c| < level), for 0 <= c <= 1: the rounded product grows with t, so
+// |s c| < level exactly when |s| < t (NaN compares false both ways). Worked out in the block's own
+// floating-point mode.
+float flushBound (float c) noexcept
+{
+    const float level = quillon::filterdetail::flushLevel;
+    const float inf = std::numeric_limits<float>::infinity();
+    if (c == 0.0f)
+        return inf; // every finite product is 0; inf * 0 is NaN
+    auto flushed = [c, level] (float t) { return std::fabs (t * c) < level; };
+    const double guess = static_cast<double> (level) / static_cast<double> (c);
+    float t = guess < static_cast<double> (std::numeric_limits<float>::max()) ? static_cast<float> (guess) : inf;
+    while (flushed (t))
+        t = nextUp (t);
+    while (t > 0.0f && !flushed (nextDown (t)))
+        t = nextDown (t);
+    return t;
+}
+
+inline bool unitCoefficient (float c) noexcept
+{
+    return c >= 0.0f && c <= 1.0f && !std::signbit (c);
+}
+
+QUILLON_ALWAYS_INLINE __m128 restFilterPair (const LaneConstants& k, const RestTone& t, StereoLoop& loop,
+                                             __m128& lowPassProduct, __m128 echo) noexcept
+{
+    const __m128 s = _mm_add_ps (_mm_sub_ps (echo, loop.highPassIn), loop.highPassOut);
+    loop.highPassIn = echo;
+    const __m128 small = _mm_cmplt_ps (_mm_and_ps (s, k.magnitude), t.highPassBound);
+    loop.highPassOut = _mm_andnot_ps (small, _mm_mul_ps (s, t.highPass));
+    const __m128 l = _mm_add_ps (_mm_mul_ps (t.notLowPass, loop.highPassOut), lowPassProduct);
+    const __m128 flushed = k.flushMask (l);
+    lowPassProduct = _mm_andnot_ps (flushed, _mm_mul_ps (t.lowPass, l));
+    loop.lowPassState = _mm_andnot_ps (flushed, l);
+    return loop.lowPassState;
+}
+
+// A group's echoes after the filters, with the feedback before them, for the group's second half.
+struct Filtered
+{
+    __m128 last, f0, f1, f2, f3;
+};
+
+// The first half of a group: read and interpolate the echoes, run the filters. restTone: the
+// shortened chains (coefficients from 0 to 1), with lowPassProduct carried; otherwise the literal ones.
+template <bool restTone>
+QUILLON_ALWAYS_INLINE Filtered echoAndFilter (const LaneConstants& k, const GroupSettings& g, const RestTone& t,
+                                              StereoLoop& loop, __m128& lowPassProduct, const float* readL,
+                                              const float* readR) noexcept
 {
     const __m128 echoL =
         _mm_add_ps (_mm_mul_ps (g.notFrac, _mm_loadu_ps (readL)), _mm_mul_ps (g.frac, _mm_loadu_ps (readL - 1)));
@@ -580,16 +658,35 @@ QUILLON_ALWAYS_INLINE void group (const LaneConstants& k, const SampleSettings& 
         _mm_add_ps (_mm_mul_ps (g.notFrac, _mm_loadu_ps (readR)), _mm_mul_ps (g.frac, _mm_loadu_ps (readR - 1)));
     const Pairs echo = toPairs (echoL, echoR);
 
-    const __m128 last = loop.feedback;
-    const __m128 f0 = filterPair (k, loop, echo.p0, s.highPass, s.lowPass, s.notLowPass);
-    const __m128 f1 = filterPair (k, loop, echo.p1, s.highPass, s.lowPass, s.notLowPass);
-    const __m128 f2 = filterPair (k, loop, echo.p2, s.highPass, s.lowPass, s.notLowPass);
-    const __m128 f3 = filterPair (k, loop, echo.p3, s.highPass, s.lowPass, s.notLowPass);
-    loop.feedback = f3;
+    Filtered r;
+    r.last = loop.feedback;
+    if constexpr (restTone)
+    {
+        r.f0 = restFilterPair (k, t, loop, lowPassProduct, echo.p0);
+        r.f1 = restFilterPair (k, t, loop, lowPassProduct, echo.p1);
+        r.f2 = restFilterPair (k, t, loop, lowPassProduct, echo.p2);
+        r.f3 = restFilterPair (k, t, loop, lowPassProduct, echo.p3);
+    }
+    else
+    {
+        r.f0 = filterPair (k, loop, echo.p0, t.highPass, t.lowPass, t.notLowPass);
+        r.f1 = filterPair (k, loop, echo.p1, t.highPass, t.lowPass, t.notLowPass);
+        r.f2 = filterPair (k, loop, echo.p2, t.highPass, t.lowPass, t.notLowPass);
+        r.f3 = filterPair (k, loop, echo.p3, t.highPass, t.lowPass, t.notLowPass);
+    }
+    loop.feedback = r.f3;
+    return r;
+}
 
+// The second half: write the buffer (input plus the previous sample's feedback, crossed, limited,
+// scaled) and mix the output.
+QUILLON_ALWAYS_INLINE void writeBack (const LaneConstants& k, const GroupSettings& g, const Filtered& r, float* writeL,
+                                      float* writeR, __m128 inLeft, __m128 inRight, __m128& outLeft,
+                                      __m128& outRight) noexcept
+{
     __m128 fbL, fbR, previousL, previousR;
-    fromPairs (f0, f1, f2, f3, fbL, fbR);
-    fromPairs (last, f0, f1, f2, previousL, previousR);
+    fromPairs (r.f0, r.f1, r.f2, r.f3, fbL, fbR);
+    fromPairs (r.last, r.f0, r.f1, r.f2, previousL, previousR);
 
     const __m128 ownL = _mm_add_ps (previousL, inLeft);
     const __m128 ownR = _mm_add_ps (inRight, previousR);
@@ -705,9 +802,26 @@ QUILLON_ALWAYS_INLINE void frameSample (const LaneConstants& k, const SampleSett
 
 namespace
 {
+// A group's second half with the frame: its input, buffer writes and output.
 template <Io io>
-void restBlock (StereoDelayLine& d, const float* const inputs[2], float* const outputs[2], int n, float balance,
-                float outputGain) noexcept
+QUILLON_ALWAYS_INLINE void finishGroup (const LaneConstants& k, const GroupSettings& g, const FrameGains& f,
+                                        const Filtered& filtered, const float* inL, const float* inR, float* writeL,
+                                        float* writeR, float* outL, float* outR) noexcept
+{
+    __m128 inLeft, inRight, outLeft, outRight;
+    loadInputs<io> (k, f, inL, inR, inLeft, inRight);
+    writeBack (k, g, filtered, writeL, writeR, inLeft, inRight, outLeft, outRight);
+    storeOutputs<io> (f, outLeft, outRight, outL, outR);
+}
+
+// Where the delay is at least 8 samples, the groups are pipelined: a group's echoes are read and
+// filtered before the previous group's buffer writes and outputs, which need the filters' last
+// results. Its reads then come before the previous group's writes, which keeps the per-sample order
+// as long as they never meet (a delay of 8 or more). In the loop's order each group's serial filter
+// chain is followed by work that does not wait for it, so the two overlap.
+template <Io io, bool restTone>
+void restBlockWith (StereoDelayLine& d, const float* const inputs[2], float* const outputs[2], int n, float balance,
+                    float outputGain) noexcept
 {
     const LaneConstants k;
     StereoLoop loop = loadLoop (d);
@@ -730,6 +844,9 @@ void restBlock (StereoDelayLine& d, const float* const inputs[2], float* const o
     const GroupSettings g { s.cross, s.notCross, s.gain, s.frac, s.notFrac, s.dry, s.wet };
     const quillon::BalanceGains b = quillon::balanceGains (balance);
     const FrameGains f{_mm_set1_ps (b.a), _mm_set1_ps (b.c), _mm_set1_ps (outputGain)};
+    RestTone tone{s.highPass, _mm_setzero_ps(), s.lowPass, s.notLowPass};
+    if constexpr (restTone)
+        tone.highPassBound = lanes (flushBound (d.highPassLeft.coefficient), flushBound (d.highPassRight.coefficient));
 
     const float* inL = inputs[0];
     const float* inR = inputs[1];
@@ -737,6 +854,7 @@ void restBlock (StereoDelayLine& d, const float* const inputs[2], float* const o
     float* outR = outputs[1];
     const int length = d.bufferLength;
     const bool groups = whole >= 4 && whole <= length - 5;
+    const bool pipelined = whole >= 8 && whole <= length - 5;
 
     int i = 0;
     while (i < n)
@@ -755,13 +873,32 @@ void restBlock (StereoDelayLine& d, const float* const inputs[2], float* const o
             continue;
         }
 
-        for (int j = 0; j < len; j += 4)
+        const float* readL = loop.left + r;
+        const float* readR = loop.right + r;
+        float* writeL = loop.left + w;
+        float* writeR = loop.right + w;
+        __m128 lowPassProduct = _mm_mul_ps (tone.lowPass, loop.lowPassState);
+        if (pipelined)
         {
-            __m128 inLeft, inRight, outLeft, outRight;
-            loadInputs<io> (k, f, inL + i + j, inR + i + j, inLeft, inRight);
-            group (k, s, g, loop, loop.left + r + j, loop.right + r + j, loop.left + w + j, loop.right + w + j, inLeft,
-                   inRight, outLeft, outRight);
-            storeOutputs<io> (f, outLeft, outRight, outL + i + j, outR + i + j);
+            Filtered previous = echoAndFilter<restTone> (k, g, tone, loop, lowPassProduct, readL, readR);
+            int j = 4;
+            for (; j < len; j += 4)
+            {
+                const Filtered current =
+                    echoAndFilter<restTone> (k, g, tone, loop, lowPassProduct, readL + j, readR + j);
+                finishGroup<io> (k, g, f, previous, inL + i + j - 4, inR + i + j - 4, writeL + j - 4, writeR + j - 4,
+                                 outL + i + j - 4, outR + i + j - 4);
+                previous = current;
+            }
+            finishGroup<io> (k, g, f, previous, inL + i + j - 4, inR + i + j - 4, writeL + j - 4, writeR + j - 4,
+                             outL + i + j - 4, outR + i + j - 4);
+        }
+        else
+        {
+            for (int j = 0; j < len; j += 4)
+                finishGroup<io> (k, g, f,
+                                 echoAndFilter<restTone> (k, g, tone, loop, lowPassProduct, readL + j, readR + j),
+                                 inL + i + j, inR + i + j, writeL + j, writeR + j, outL + i + j, outR + i + j);
         }
         loop.w = w + len - 1;
         loop.r = r + len - 1;
@@ -769,6 +906,18 @@ void restBlock (StereoDelayLine& d, const float* const inputs[2], float* const o
     }
 
     storeLoop (d, loop);
+}
+
+// The shortened filter chains need coefficients from 0 to 1, as the tone controls give.
+template <Io io>
+void restBlock (StereoDelayLine& d, const float* const inputs[2], float* const outputs[2], int n, float balance,
+                float outputGain) noexcept
+{
+    if (unitCoefficient (d.highPassLeft.coefficient) && unitCoefficient (d.highPassRight.coefficient) &&
+        unitCoefficient (d.lowPassLeft.coefficient) && unitCoefficient (d.lowPassRight.coefficient))
+        restBlockWith<io, true> (d, inputs, outputs, n, balance, outputGain);
+    else
+        restBlockWith<io, false> (d, inputs, outputs, n, balance, outputGain);
 }
 } // namespace
 

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <xmmintrin.h>
+
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -978,6 +980,109 @@ TEST (DelayLine, FramedBlocksMatchTheLiteralOrderBitForBit)
             compared += n;
         }
     }
+}
+
+// The tone filters' flushes at rest, right at their edges: echoes of single pulses stepped ulp by ulp
+// across the level where the high-cut filter's output (left) and the low-cut filter's output
+// (right) flushes to zero, for coefficients across the controls' range and beyond it, with the
+// host's usual floating-point mode (flush to zero, denormals as zero) and without.
+TEST (DelayLine, FlushEdgesAtRestMatchThePlainOrderBitForBit)
+{
+    const struct
+    {
+        float highPass, lowPass;
+    } cases[] = {
+        {1.0f, 0.0f},  {0.999f, 0.1f},      {0.99738f, 0.5f}, {0.9f, 0.9f},         {0.5f, 1.0f},
+        {0.1f, 0.01f}, {0.0018674f, 0.99f}, {0.0f, 0.0f},     {1.0e-30f, 1.0e-30f}, {1.0e-40f, 0.3f},
+        {-0.0f, 0.5f}, {0.5f, -0.0f},       {1.5f, 0.5f},     {0.5f, -0.25f},
+    };
+    constexpr int steps = 81;  // pulses, one ulp apart, centred on the edge
+    constexpr int spacing = 3; // each pulse's filters are back at 0 before the next
+    constexpr int n = steps * spacing;
+    constexpr int delay = 1000; // longer than the block: only the prepared echoes are read
+
+    // The pulse whose high-cut output |v c| is the flush level, and the one whose low-cut output is.
+    auto edge = [] (double product) { return product > 0.0 ? static_cast<float> (1.0e-5 / product) : 1.0f; };
+
+    const unsigned int savedMode = _mm_getcsr();
+    for (const unsigned int mode : {savedMode & ~0x8040u, savedMode | 0x8040u})
+    {
+        _mm_setcsr (mode);
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (::testing::Message() << "high-pass " << c.highPass << ", low-pass " << c.lowPass
+                                               << (mode & 0x8040u ? ", FTZ and DAZ" : ""));
+            StereoDelayLine fast, plain;
+            const double hp = c.highPass, lp = c.lowPass;
+            const float highEdge = edge (std::fabs (hp));
+            const float lowEdge = edge (std::fabs (hp * (1.0 - lp)));
+            for (auto* d : {&fast, &plain})
+            {
+                settle (*d, static_cast<float> (delay), 0.0f, 0.0f, 0.5f);
+                for (auto* f : {&d->highPassLeft, &d->highPassRight})
+                    f->targetCoefficient = f->coefficient = c.highPass;
+                for (auto* f : {&d->lowPassLeft, &d->lowPassRight})
+                    f->targetCoefficient = f->coefficient = c.lowPass;
+                d->writeIndex = 4321;
+                // The echoes the block reads: a pulse every third sample, alternating in sign.
+                for (int k = 0; k < steps; ++k)
+                {
+                    const auto at = static_cast<size_t> (d->writeIndex + 1 - delay + k * spacing);
+                    const float sign = k % 2 == 0 ? 1.0f : -1.0f;
+                    float left = highEdge, right = lowEdge;
+                    for (int u = k; u < steps / 2; ++u)
+                    {
+                        left = std::nextafter (left, 0.0f);
+                        right = std::nextafter (right, 0.0f);
+                    }
+                    for (int u = steps / 2; u < k; ++u)
+                    {
+                        left = std::nextafter (left, INFINITY);
+                        right = std::nextafter (right, INFINITY);
+                    }
+                    d->bufferLeft[at] = sign * left;
+                    d->bufferRight[at] = sign * right;
+                }
+            }
+
+            std::vector<float> silence (n, 0.0f), fastL (n), fastR (n), plainL (n), plainR (n);
+            const float* ins[2] = {silence.data(), silence.data()};
+            float* fastOuts[2] = {fastL.data(), fastR.data()};
+            float* plainOuts[2] = {plainL.data(), plainR.data()};
+            fast.processStereo (ins, fastOuts, n);
+            plain.processStereoPlain (ins, plainOuts, n);
+            int flushedHigh = 0, flushedLow = 0;
+            for (size_t i = 0; i < n; ++i)
+            {
+                ASSERT_TRUE (sameBits (fastL[i], plainL[i]) && sameBits (fastR[i], plainR[i]))
+                    << "sample " << i << ": " << fastL[i] << " " << plainL[i] << ", " << fastR[i] << " " << plainR[i];
+                if (i % spacing == 0)
+                {
+                    // The law: the high-cut output of the left pulse, the low-cut output of the right one.
+                    const float pulse = plain.bufferLeft[static_cast<size_t> (4321 + 1 - delay) + i];
+                    flushedHigh += std::fabs (pulse * c.highPass) < 1.0e-5f ? 1 : 0;
+                    flushedLow += plainR[i] == 0.0f ? 1 : 0;
+                }
+            }
+            for (auto [a, b] : {std::pair{fast.highPassLeft.previousOutput, plain.highPassLeft.previousOutput},
+                                {fast.highPassRight.previousOutput, plain.highPassRight.previousOutput},
+                                {fast.highPassLeft.previousInput, plain.highPassLeft.previousInput},
+                                {fast.lowPassLeft.state, plain.lowPassLeft.state},
+                                {fast.lowPassRight.state, plain.lowPassRight.state},
+                                {fast.feedbackRight, plain.feedbackRight}})
+                EXPECT_TRUE (sameBits (a, b)) << a << " " << b;
+            // Within the controls' range, about half the pulses fall below each edge.
+            if (c.highPass > 1.0e-3f && c.highPass <= 1.0f && c.lowPass >= 0.0f && c.lowPass < 1.0f)
+            {
+                for (const int flushed : {flushedHigh, flushedLow})
+                {
+                    EXPECT_GT (flushed, steps / 4);
+                    EXPECT_LT (flushed, steps * 3 / 4);
+                }
+            }
+        }
+    }
+    _mm_setcsr (savedMode);
 }
 
 TEST (DelayLine, ProcessingAllocatesNothing)
