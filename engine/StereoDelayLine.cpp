@@ -639,6 +639,16 @@ QUILLON_ALWAYS_INLINE __m128 restFilterPair (const LaneConstants& k, const RestT
     return loop.lowPassState;
 }
 
+// The group's echoes, read and interpolated, as pairs.
+QUILLON_ALWAYS_INLINE Pairs readEchoes (const GroupSettings& g, const float* readL, const float* readR) noexcept
+{
+    const __m128 echoL =
+        _mm_add_ps (_mm_mul_ps (g.notFrac, _mm_loadu_ps (readL)), _mm_mul_ps (g.frac, _mm_loadu_ps (readL - 1)));
+    const __m128 echoR =
+        _mm_add_ps (_mm_mul_ps (g.notFrac, _mm_loadu_ps (readR)), _mm_mul_ps (g.frac, _mm_loadu_ps (readR - 1)));
+    return toPairs (echoL, echoR);
+}
+
 // A group's echoes after the filters, with the feedback before them, for the group's second half.
 struct Filtered
 {
@@ -652,12 +662,7 @@ QUILLON_ALWAYS_INLINE Filtered echoAndFilter (const LaneConstants& k, const Grou
                                               StereoLoop& loop, __m128& lowPassProduct, const float* readL,
                                               const float* readR) noexcept
 {
-    const __m128 echoL =
-        _mm_add_ps (_mm_mul_ps (g.notFrac, _mm_loadu_ps (readL)), _mm_mul_ps (g.frac, _mm_loadu_ps (readL - 1)));
-    const __m128 echoR =
-        _mm_add_ps (_mm_mul_ps (g.notFrac, _mm_loadu_ps (readR)), _mm_mul_ps (g.frac, _mm_loadu_ps (readR - 1)));
-    const Pairs echo = toPairs (echoL, echoR);
-
+    const Pairs echo = readEchoes (g, readL, readR);
     Filtered r;
     r.last = loop.feedback;
     if constexpr (restTone)
@@ -679,23 +684,20 @@ QUILLON_ALWAYS_INLINE Filtered echoAndFilter (const LaneConstants& k, const Grou
 }
 
 // The second half: write the buffer (input plus the previous sample's feedback, crossed, limited,
-// scaled) and mix the output.
-QUILLON_ALWAYS_INLINE void writeBack (const LaneConstants& k, const GroupSettings& g, const Filtered& r, float* writeL,
-                                      float* writeR, __m128 inLeft, __m128 inRight, __m128& outLeft,
-                                      __m128& outRight) noexcept
+// scaled) and mix the output (before its limit). fbL and fbR are the group's feedback, previousL and
+// previousR the feedback one sample earlier.
+QUILLON_ALWAYS_INLINE void writeBack (const LaneConstants& k, const GroupSettings& g, __m128 fbL, __m128 fbR,
+                                      __m128 previousL, __m128 previousR, float* writeL, float* writeR, __m128 inLeft,
+                                      __m128 inRight, __m128& outLeft, __m128& outRight) noexcept
 {
-    __m128 fbL, fbR, previousL, previousR;
-    fromPairs (r.f0, r.f1, r.f2, r.f3, fbL, fbR);
-    fromPairs (r.last, r.f0, r.f1, r.f2, previousL, previousR);
-
     const __m128 ownL = _mm_add_ps (previousL, inLeft);
     const __m128 ownR = _mm_add_ps (inRight, previousR);
     _mm_storeu_ps (
         writeL, _mm_mul_ps (k.limit (_mm_add_ps (_mm_mul_ps (ownL, g.notCross), _mm_mul_ps (ownR, g.cross))), g.gain));
     _mm_storeu_ps (
         writeR, _mm_mul_ps (k.limit (_mm_add_ps (_mm_mul_ps (ownR, g.notCross), _mm_mul_ps (ownL, g.cross))), g.gain));
-    outLeft = k.limit (_mm_add_ps (_mm_mul_ps (g.dry, inLeft), _mm_mul_ps (g.wet, fbL)));
-    outRight = k.limit (_mm_add_ps (_mm_mul_ps (g.dry, inRight), _mm_mul_ps (g.wet, fbR)));
+    outLeft = _mm_add_ps (_mm_mul_ps (g.dry, inLeft), _mm_mul_ps (g.wet, fbL));
+    outRight = _mm_add_ps (_mm_mul_ps (g.dry, inRight), _mm_mul_ps (g.wet, fbR));
 }
 
 // What a framed block does around the echo (see StereoDelayLine::Frame): the balance that mixes
@@ -768,6 +770,25 @@ QUILLON_ALWAYS_INLINE void storeOutputs (const FrameGains& f, __m128 left, __m12
     _mm_storeu_ps (outR, right);
 }
 
+// A group's mixed outputs to the output: the engine's limit to +-2, then for a framed block the
+// output gain and the limit to +-1. With an output gain of at least 0.5 the first limit changes
+// nothing the second would not (whatever lies beyond +-2 ends at +-1 either way), so one limit does.
+template <Io io, bool limitOnce>
+QUILLON_ALWAYS_INLINE void storeMixes (const LaneConstants& k, const FrameGains& f, __m128 left, __m128 right,
+                                       float* outL, float* outR) noexcept
+{
+    if constexpr (io != Io::echo && limitOnce)
+    {
+        const __m128 low = _mm_set1_ps (-1.0f);
+        const __m128 high = _mm_set1_ps (1.0f);
+        const __m128 numberL = _mm_and_ps (left, _mm_cmpeq_ps (left, left));
+        const __m128 numberR = _mm_and_ps (right, _mm_cmpeq_ps (right, right));
+        _mm_storeu_ps (outL, _mm_min_ps (_mm_max_ps (_mm_mul_ps (numberL, f.gain), low), high));
+        _mm_storeu_ps (outR, _mm_min_ps (_mm_max_ps (_mm_mul_ps (numberR, f.gain), low), high));
+    }
+    else
+        storeOutputs<io> (f, k.limit (left), k.limit (right), outL, outR);
+}
 
 // One sample with the frame: the balance law of this sample's balance, and its output gain.
 template <Io io>
@@ -802,24 +823,168 @@ QUILLON_ALWAYS_INLINE void frameSample (const LaneConstants& k, const SampleSett
 
 namespace
 {
+// The two filters of both channels in one register, the low-cut filter two samples behind the
+// high-cut one: lanes [high-cut L, R | low-cut L, R]. One step forms x = a + z with a = [echo
+// difference | (1 - c) y of the high-cut output two samples back] and z = [last high-cut output |
+// c y of the low-cut filter's last output], multiplies by [high-cut c | low-cut c] and flushes: z is
+// then [this high-cut output | the next c y], and x flushed is [.. | the low-cut output].
+struct PackedTone
+{
+    __m128 coefficients, bounds, notLowPass; // notLowPass in the low lanes
+};
+
+struct PackedState
+{
+    __m128 z1, z2, highPassIn; // z of the last two steps
+};
+
+QUILLON_ALWAYS_INLINE __m128 packedStep (const LaneConstants& k, const PackedTone& t, PackedState& p,
+                                         __m128 echo) noexcept
+{
+    const __m128 difference = _mm_sub_ps (echo, p.highPassIn);
+    p.highPassIn = echo;
+    const __m128 a = _mm_movelh_ps (difference, _mm_mul_ps (p.z2, t.notLowPass));
+    const __m128 x = _mm_add_ps (a, p.z1);
+    const __m128 small = _mm_cmplt_ps (_mm_and_ps (x, k.magnitude), t.bounds);
+    p.z2 = p.z1;
+    p.z1 = _mm_andnot_ps (small, _mm_mul_ps (x, t.coefficients));
+    return _mm_andnot_ps (small, x);
+}
+
+// Four steps' results: in the high lanes the low-cut outputs of the two samples before the group and
+// of its first two.
+struct Steps
+{
+    __m128 p0, p1, p2, p3;
+};
+
+// [.. a2 a3], [.. b2 b3], .. to [a2 b2 c2 d2], [a3 b3 c3 d3]
+inline void fromHighPairs (__m128 a, __m128 b, __m128 c, __m128 d, __m128& left, __m128& right) noexcept
+{
+    const __m128 ab = _mm_movehl_ps (b, a);
+    const __m128 cd = _mm_movehl_ps (d, c);
+    left = _mm_shuffle_ps (ab, cd, _MM_SHUFFLE (2, 0, 2, 0));
+    right = _mm_shuffle_ps (ab, cd, _MM_SHUFFLE (3, 1, 3, 1));
+}
+
 // A group's second half with the frame: its input, buffer writes and output.
-template <Io io>
-QUILLON_ALWAYS_INLINE void finishGroup (const LaneConstants& k, const GroupSettings& g, const FrameGains& f,
-                                        const Filtered& filtered, const float* inL, const float* inR, float* writeL,
-                                        float* writeR, float* outL, float* outR) noexcept
+template <Io io, bool limitOnce>
+QUILLON_ALWAYS_INLINE void finishGroup (const LaneConstants& k, const GroupSettings& g, const FrameGains& f, __m128 fbL,
+                                        __m128 fbR, __m128 previousL, __m128 previousR, const float* inL,
+                                        const float* inR, float* writeL, float* writeR, float* outL,
+                                        float* outR) noexcept
 {
     __m128 inLeft, inRight, outLeft, outRight;
     loadInputs<io> (k, f, inL, inR, inLeft, inRight);
-    writeBack (k, g, filtered, writeL, writeR, inLeft, inRight, outLeft, outRight);
-    storeOutputs<io> (f, outLeft, outRight, outL, outR);
+    writeBack (k, g, fbL, fbR, previousL, previousR, writeL, writeR, inLeft, inRight, outLeft, outRight);
+    storeMixes<io, limitOnce> (k, f, outLeft, outRight, outL, outR);
+}
+
+template <Io io, bool limitOnce>
+QUILLON_ALWAYS_INLINE void finishGroup (const LaneConstants& k, const GroupSettings& g, const FrameGains& f,
+                                        const Filtered& r, const float* inL, const float* inR, float* writeL,
+                                        float* writeR, float* outL, float* outR) noexcept
+{
+    __m128 fbL, fbR, previousL, previousR;
+    fromPairs (r.f0, r.f1, r.f2, r.f3, fbL, fbR);
+    fromPairs (r.last, r.f0, r.f1, r.f2, previousL, previousR);
+    finishGroup<io, limitOnce> (k, g, f, fbL, fbR, previousL, previousR, inL, inR, writeL, writeR, outL, outR);
+}
+
+// The group before's second half from packed steps: its outputs come from its own last three steps
+// and this group's first two.
+template <Io io, bool limitOnce>
+QUILLON_ALWAYS_INLINE void finishGroup (const LaneConstants& k, const GroupSettings& g, const FrameGains& f,
+                                        const Steps& before, __m128 p0, __m128 p1, const float* inL, const float* inR,
+                                        float* writeL, float* writeR, float* outL, float* outR) noexcept
+{
+    __m128 fbL, fbR, previousL, previousR;
+    fromHighPairs (before.p2, before.p3, p0, p1, fbL, fbR);
+    fromHighPairs (before.p1, before.p2, before.p3, p0, previousL, previousR);
+    finishGroup<io, limitOnce> (k, g, f, fbL, fbR, previousL, previousR, inL, inR, writeL, writeR, outL, outR);
+}
+
+// A run of len samples (a multiple of 4, at least 8) in pipelined groups, with the literal filters.
+template <Io io, bool limitOnce>
+QUILLON_ALWAYS_INLINE void pipelinedGroups (const LaneConstants& k, const GroupSettings& g, const FrameGains& f,
+                                            const RestTone& tone, StereoLoop& loop, const float* readL,
+                                            const float* readR, float* writeL, float* writeR, const float* inL,
+                                            const float* inR, float* outL, float* outR, int len) noexcept
+{
+    __m128 unused = _mm_setzero_ps();
+    Filtered previous = echoAndFilter<false> (k, g, tone, loop, unused, readL, readR);
+    int j = 4;
+    for (; j < len; j += 4)
+    {
+        const Filtered current = echoAndFilter<false> (k, g, tone, loop, unused, readL + j, readR + j);
+        finishGroup<io, limitOnce> (k, g, f, previous, inL + j - 4, inR + j - 4, writeL + j - 4, writeR + j - 4,
+                                    outL + j - 4, outR + j - 4);
+        previous = current;
+    }
+    finishGroup<io, limitOnce> (k, g, f, previous, inL + j - 4, inR + j - 4, writeL + j - 4, writeR + j - 4,
+                                outL + j - 4, outR + j - 4);
+}
+
+// The same with the packed filters (coefficients from 0 to 1). The low-cut lanes run two samples
+// behind, so a group's outputs are complete after the next group's first two steps, and two more
+// steps of the low-cut lanes end the run.
+template <Io io, bool limitOnce>
+QUILLON_ALWAYS_INLINE void packedGroups (const LaneConstants& k, const GroupSettings& g, const FrameGains& f,
+                                         const RestTone& tone, StereoLoop& loop, const float* readL, const float* readR,
+                                         float* writeL, float* writeR, const float* inL, const float* inR, float* outL,
+                                         float* outR, int len) noexcept
+{
+    const PackedTone packed{_mm_movelh_ps (tone.highPass, tone.lowPass),
+                            _mm_movelh_ps (tone.highPassBound, k.flushLevel), tone.notLowPass};
+
+    // Two steps from the loop's state (the low-cut lanes are not in use yet), then c y of the last
+    // low-cut output comes into z for the low-cut lanes' first step.
+    PackedState p{_mm_movelh_ps (loop.highPassOut, _mm_setzero_ps()), _mm_setzero_ps(), loop.highPassIn};
+    Steps before;
+    before.p1 = _mm_movelh_ps (loop.lowPassState, loop.lowPassState);
+    {
+        const Pairs e = readEchoes (g, readL, readR);
+        before.p0 = packedStep (k, packed, p, e.p0);
+        packedStep (k, packed, p, e.p1);
+        p.z1 = _mm_movelh_ps (p.z1, _mm_mul_ps (tone.lowPass, loop.lowPassState));
+        before.p2 = packedStep (k, packed, p, e.p2);
+        before.p3 = packedStep (k, packed, p, e.p3);
+    }
+    int j = 4;
+    for (; j < len; j += 4)
+    {
+        const Pairs e = readEchoes (g, readL + j, readR + j);
+        Steps now;
+        now.p0 = packedStep (k, packed, p, e.p0);
+        now.p1 = packedStep (k, packed, p, e.p1);
+        now.p2 = packedStep (k, packed, p, e.p2);
+        now.p3 = packedStep (k, packed, p, e.p3);
+        finishGroup<io, limitOnce> (k, g, f, before, now.p0, now.p1, inL + j - 4, inR + j - 4, writeL + j - 4,
+                                    writeR + j - 4, outL + j - 4, outR + j - 4);
+        before = now;
+    }
+
+    // The low-cut lanes' last two steps; the high-cut lanes' state is kept from before them.
+    const __m128 highPassOut = p.z1;
+    const __m128 highPassIn = p.highPassIn;
+    const __m128 last0 = packedStep (k, packed, p, highPassIn);
+    const __m128 last1 = packedStep (k, packed, p, highPassIn);
+    finishGroup<io, limitOnce> (k, g, f, before, last0, last1, inL + j - 4, inR + j - 4, writeL + j - 4, writeR + j - 4,
+                                outL + j - 4, outR + j - 4);
+    loop.highPassIn = highPassIn;
+    loop.highPassOut = highPassOut;
+    loop.lowPassState = _mm_movehl_ps (last1, last1);
+    loop.feedback = loop.lowPassState;
 }
 
 // Where the delay is at least 8 samples, the groups are pipelined: a group's echoes are read and
 // filtered before the previous group's buffer writes and outputs, which need the filters' last
 // results. Its reads then come before the previous group's writes, which keeps the per-sample order
 // as long as they never meet (a delay of 8 or more). In the loop's order each group's serial filter
-// chain is followed by work that does not wait for it, so the two overlap.
-template <Io io, bool restTone>
+// chain is followed by work that does not wait for it, so the two overlap. With coefficients from 0
+// to 1 the filters run packed (packedGroups), else in the literal order (pipelinedGroups); shorter
+// delays take the groups one after another.
+template <Io io, bool restTone, bool limitOnce>
 void restBlockWith (StereoDelayLine& d, const float* const inputs[2], float* const outputs[2], int n, float balance,
                     float outputGain) noexcept
 {
@@ -877,28 +1042,22 @@ void restBlockWith (StereoDelayLine& d, const float* const inputs[2], float* con
         const float* readR = loop.right + r;
         float* writeL = loop.left + w;
         float* writeR = loop.right + w;
-        __m128 lowPassProduct = _mm_mul_ps (tone.lowPass, loop.lowPassState);
         if (pipelined)
         {
-            Filtered previous = echoAndFilter<restTone> (k, g, tone, loop, lowPassProduct, readL, readR);
-            int j = 4;
-            for (; j < len; j += 4)
-            {
-                const Filtered current =
-                    echoAndFilter<restTone> (k, g, tone, loop, lowPassProduct, readL + j, readR + j);
-                finishGroup<io> (k, g, f, previous, inL + i + j - 4, inR + i + j - 4, writeL + j - 4, writeR + j - 4,
-                                 outL + i + j - 4, outR + i + j - 4);
-                previous = current;
-            }
-            finishGroup<io> (k, g, f, previous, inL + i + j - 4, inR + i + j - 4, writeL + j - 4, writeR + j - 4,
-                             outL + i + j - 4, outR + i + j - 4);
+            if constexpr (restTone)
+                packedGroups<io, limitOnce> (k, g, f, tone, loop, readL, readR, writeL, writeR, inL + i, inR + i,
+                                             outL + i, outR + i, len);
+            else
+                pipelinedGroups<io, limitOnce> (k, g, f, tone, loop, readL, readR, writeL, writeR, inL + i, inR + i,
+                                                outL + i, outR + i, len);
         }
         else
         {
+            __m128 lowPassProduct = _mm_mul_ps (tone.lowPass, loop.lowPassState);
             for (int j = 0; j < len; j += 4)
-                finishGroup<io> (k, g, f,
-                                 echoAndFilter<restTone> (k, g, tone, loop, lowPassProduct, readL + j, readR + j),
-                                 inL + i + j, inR + i + j, writeL + j, writeR + j, outL + i + j, outR + i + j);
+                finishGroup<io, limitOnce> (
+                    k, g, f, echoAndFilter<restTone> (k, g, tone, loop, lowPassProduct, readL + j, readR + j),
+                    inL + i + j, inR + i + j, writeL + j, writeR + j, outL + i + j, outR + i + j);
         }
         loop.w = w + len - 1;
         loop.r = r + len - 1;
@@ -913,11 +1072,23 @@ template <Io io>
 void restBlock (StereoDelayLine& d, const float* const inputs[2], float* const outputs[2], int n, float balance,
                 float outputGain) noexcept
 {
-    if (unitCoefficient (d.highPassLeft.coefficient) && unitCoefficient (d.highPassRight.coefficient) &&
-        unitCoefficient (d.lowPassLeft.coefficient) && unitCoefficient (d.lowPassRight.coefficient))
-        restBlockWith<io, true> (d, inputs, outputs, n, balance, outputGain);
+    const bool unit = unitCoefficient (d.highPassLeft.coefficient) && unitCoefficient (d.highPassRight.coefficient) &&
+                      unitCoefficient (d.lowPassLeft.coefficient) && unitCoefficient (d.lowPassRight.coefficient);
+    if constexpr (io != Io::echo)
+    {
+        if (outputGain >= 0.5f)
+        {
+            if (unit)
+                restBlockWith<io, true, true> (d, inputs, outputs, n, balance, outputGain);
+            else
+                restBlockWith<io, false, true> (d, inputs, outputs, n, balance, outputGain);
+            return;
+        }
+    }
+    if (unit)
+        restBlockWith<io, true, false> (d, inputs, outputs, n, balance, outputGain);
     else
-        restBlockWith<io, false> (d, inputs, outputs, n, balance, outputGain);
+        restBlockWith<io, false, false> (d, inputs, outputs, n, balance, outputGain);
 }
 } // namespace
 
