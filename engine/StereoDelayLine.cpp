@@ -572,7 +572,7 @@ QUILLON_ALWAYS_INLINE __m128 filterPair (const LaneConstants& k, StereoLoop& loo
 }
 
 // At rest the filter coefficients are fixed for the block, and both serial chains can be shortened
-// with the same results (about 8 cycles a sample instead of 11). The high-cut filter's flush test
+// with the same results (by about a fifth). The high-cut filter's flush test
 // |s c| < level is made on s itself, against the bound below which the rounded product flushes
 // (found for the block's coefficient), so that it runs beside the multiplication instead of after
 // it. The low-cut filter carries c y, the product its next step adds, flushed together with y (c y
