@@ -904,7 +904,7 @@ QUILLON_ALWAYS_INLINE void finishGroup (const LaneConstants& k, const GroupSetti
     finishGroup<io, limitOnce> (k, g, f, fbL, fbR, previousL, previousR, inL, inR, writeL, writeR, outL, outR);
 }
 
-// A run of len samples (a multiple of 4, at least 8) in pipelined groups, with the literal filters.
+// A run of len samples (a multiple of 4, at least 4) in pipelined groups, with the literal filters.
 template <Io io, bool limitOnce>
 QUILLON_ALWAYS_INLINE void pipelinedGroups (const LaneConstants& k, const GroupSettings& g, const FrameGains& f,
                                             const RestTone& tone, StereoLoop& loop, const float* readL,
