@@ -1094,6 +1094,77 @@ TEST_F (RenderTest, AiffAudioAtAnyByteRendersAsTheSameSamplesInAWav)
     }
 }
 
+// JUCE's WAV reader parses a file's "iXML" and "axml" chunks with its XML reader as it opens the
+// file; texts that reader cannot take are refused as a damaged header, and XML it can take is
+// rendered as if the chunk were not there.
+TEST_F (RenderTest, WavXmlMetadataIsReadOrRefused)
+{
+    struct Case
+    {
+        const char* name;
+        const char* chunk;
+        std::string text;
+        bool refused;
+    };
+    const std::string declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    const Case cases[] = {
+        {"field recorder's iXML", "iXML", declaration + "<BWFXML><NOTE>take 1 &amp; 2 &#x41;</NOTE></BWFXML>", false},
+        {"axml without a declaration", "axml", "<ebucore>x</ebucore>", false},
+        {"empty", "iXML", "", false},
+        // JUCE's reader read past the end of these (ASan), or never returned.
+        {"not UTF-8", "iXML", std::string ("<H>GL^\xdf\x02\x84\xfd</H>"), true},
+        {"UTF-8 cut before its end", "iXML", std::string ("<a>\xe2\x82"), true},
+        {"instruction inside an element", "iXML", "<a><?p?>text</a>", true},
+        {"reference without ';'", "axml", "<a>&amp</a>", true},
+        {"reference to no character", "iXML", "<a>&#x110000;</a>", true},
+        {"reference to a name of no entity", "iXML", "<a>&x;</a>", true},
+        {"instruction never closed", "iXML", "<?xml <a/>", true},
+    };
+
+    const auto audio = testSignal (2, 2000, 48000.0);
+    writeWav (file ("plain.wav"), audio, 48000.0, 16);
+    ASSERT_EQ (run ({"--tail", "0", "plain.wav", "plain-out.wav"}).status, 0);
+    const auto reference = readAudio (file ("plain-out.wav"));
+    ASSERT_TRUE (reference.has_value());
+    juce::MemoryBlock plain;
+    ASSERT_TRUE (file ("plain.wav").loadFileAsData (plain));
+    const auto* bytes = static_cast<const char*> (plain.getData());
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        // The plain file with the chunk first, after the 12 bytes of the RIFF header.
+        juce::MemoryOutputStream out;
+        out.write (bytes, 12);
+        out.write (c.chunk, 4);
+        out.writeInt (static_cast<int> (c.text.size()));
+        out.write (c.text.data(), c.text.size());
+        if (c.text.size() % 2 != 0)
+            out.writeByte (0);
+        out.write (bytes + 12, plain.getSize() - 12);
+        auto wav = out.getMemoryBlock();
+        const int riffSize = static_cast<int> (wav.getSize() - 8);
+        std::memcpy (static_cast<char*> (wav.getData()) + 4, &riffSize, 4);
+        writeBytes (file ("in.wav"), wav);
+
+        file ("out.wav").deleteFile();
+        const auto result = run ({"--tail", "0", "in.wav", "out.wav"});
+        if (c.refused)
+        {
+            EXPECT_EQ (result.status, 1);
+            EXPECT_NE (result.err.find ("damaged"), std::string::npos) << result.err;
+            EXPECT_FALSE (file ("out.wav").exists());
+        }
+        else
+        {
+            ASSERT_EQ (result.status, 0) << result.err;
+            const auto rendered = readAudio (file ("out.wav"));
+            ASSERT_TRUE (rendered.has_value());
+            EXPECT_TRUE (sameAudio (rendered->samples, reference->samples));
+        }
+    }
+}
+
 struct ErrorCase
 {
     const char* name;

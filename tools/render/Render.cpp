@@ -1,5 +1,6 @@
 #include "Render.h"
 
+#include "StateDocument.h"
 #include "VovadarIzadAudioProcessor.h"
 
 #include <sys/stat.h>
@@ -15,6 +16,7 @@
 #include <iostream>
 #include <limits>
 #include <memory>
+#include <string_view>
 
 namespace quillon::render
 {
@@ -392,6 +394,38 @@ bool aiffListsFitTheirChunks (const juce::File& file)
     return true;
 }
 
+// Whether JUCE's XML reader can safely be given a metadata text (a WAV file's "iXML" or "axml" chunk,
+// which JUCE's WAV reader parses as it opens the file). The text must pass the guards a saved
+// state's text passes (valid UTF-8 up to its first zero byte; only XML's five predefined and
+// well-formed numeric character references), and hold no processing instruction after its prolog:
+// on other texts the reader read past their end or never returned.
+bool xmlTextIsReadable (const juce::MemoryBlock& chunk)
+{
+    juce::MemoryOutputStream envelope; // the text as a saved state's envelope holds it
+    envelope.writeInt (static_cast<int> (quillon::state::envelopeTag));
+    envelope.writeInt (static_cast<int> (chunk.getSize()));
+    envelope << chunk;
+    envelope.writeByte (0);
+    if (!quillon::state::textIsValidUtf8 (envelope.getData(), static_cast<int> (envelope.getDataSize())) ||
+        quillon::state::readableBlock (envelope.getData(), static_cast<int> (envelope.getDataSize())).isEmpty())
+        return false;
+
+    const auto* bytes = static_cast<const char*> (chunk.getData());
+    const std::string_view text (bytes, static_cast<size_t> (std::find (bytes, bytes + chunk.getSize(), '\0') - bytes));
+    size_t at = 0;
+    for (;;)
+    {
+        at = text.find_first_not_of (" \t\r\n", at);
+        if (at == std::string_view::npos || text.compare (at, 2, "<?") != 0)
+            break;
+        const auto close = text.find ("?>", at + 2);
+        if (close == std::string_view::npos)
+            return false;
+        at = close + 2;
+    }
+    return at == std::string_view::npos || text.find ("<?", at) == std::string_view::npos;
+}
+
 // What a WAV file's chunks declare, read before JUCE's reader sees them: the largest channel count
 // of its format chunks (JUCE's reader takes each one it meets; 0 when there is none, or for other
 // files), and whether every chunk but the audio data fits in the file. JUCE's reader builds a
@@ -399,10 +433,12 @@ bool aiffListsFitTheirChunks (const juce::File& file)
 // speaker type to it (undefined behaviour, and up to 65535 steps), and allocates and walks a
 // metadata chunk ("smpl", "cue ") as long as it claims: a file of 70 bytes claiming millions of
 // loop points took seconds.
+// Also whether its XML metadata chunks are texts JUCE's XML reader can take (see xmlTextIsReadable).
 struct WavHeader
 {
     int channels = 0;
     bool chunksFit = true;
+    bool metadataReadable = true;
 };
 
 WavHeader inspectWav (const juce::File& file)
@@ -431,6 +467,14 @@ WavHeader inspectWav (const juce::File& file)
             in.readShort(); // the format
             header.channels = std::max<int> (header.channels, static_cast<juce::uint16> (in.readShort()));
         }
+        if ((chunk == static_cast<int> (juce::ByteOrder::littleEndianInt ("iXML")) ||
+             chunk == static_cast<int> (juce::ByteOrder::littleEndianInt ("axml"))) &&
+            start + length <= fileSize)
+        {
+            juce::MemoryBlock text;
+            in.readIntoMemoryBlock (text, static_cast<ssize_t> (length));
+            header.metadataReadable = header.metadataReadable && xmlTextIsReadable (text);
+        }
         in.setPosition (start + length + (length & 1));
     }
     return header;
@@ -447,7 +491,7 @@ std::unique_ptr<juce::AudioFormatReader> openInput (juce::AudioFormatManager& fo
     if (!aiffListsFitTheirChunks (inputFile))
         failure ("the audio file's header is damaged", argument);
     const WavHeader wav = inspectWav (inputFile);
-    if (!wav.chunksFit)
+    if (!wav.chunksFit || !wav.metadataReadable)
         failure ("the audio file's header is damaged", argument);
     if (wav.channels > 2)
         failure ("only mono and stereo inputs are supported; this one has " + std::to_string (wav.channels) + " channels",
