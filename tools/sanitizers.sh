@@ -37,8 +37,13 @@ for preset in "${presets[@]}"; do
     nice -n 5 cmake --build --preset "$preset"
     built=$(date +%s)
     # The processor, state, thread, format, renderer and fuzz-corpus tests; the artwork and Windows
-    # groups add nothing a sanitizer could find in the audio or parsing code.
-    if ! ctest --preset "$preset" -R 'BlockProcessing|TempoSync|Parameters|ProcessorShell|MidiLearn|SavedState|Threads|CommaDecimalLocale|formats|Render|render|fuzz_corpus' ; then
+    # groups add nothing a sanitizer could find in the audio or parsing code. Debian's jalv is not
+    # built with ThreadSanitizer and cannot load a module that is (its runtime needs static TLS that
+    # a library opened later does not get), so the tsan run leaves out the jalv tests; the LV2
+    # module is still run there by our own validator host, which is instrumented.
+    exclude=()
+    if [[ "$preset" == tsan ]]; then exclude=(-E 'jalv'); fi
+    if ! ctest --preset "$preset" -R 'BlockProcessing|TempoSync|Parameters|ProcessorShell|MidiLearn|SavedState|Threads|CommaDecimalLocale|formats|Render|render|fuzz_corpus' "${exclude[@]}"; then
         status=1
     fi
     done_at=$(date +%s)
