@@ -401,6 +401,8 @@ bool aiffListsFitTheirChunks (const juce::File& file)
 // on other texts the reader read past their end or never returned.
 bool xmlTextIsReadable (const juce::MemoryBlock& chunk)
 {
+    if (chunk.getSize() > static_cast<size_t> (std::numeric_limits<int>::max() - 16))
+        return false; // more than an envelope's count can say; no real metadata comes near
     juce::MemoryOutputStream envelope; // the text as a saved state's envelope holds it
     envelope.writeInt (static_cast<int> (quillon::state::envelopeTag));
     envelope.writeInt (static_cast<int> (chunk.getSize()));
