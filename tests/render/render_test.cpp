@@ -11,17 +11,20 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -85,8 +88,21 @@ protected:
         RunResult result;
         if (posix_spawn (&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0)
         {
+            // A render that hangs (JUCE's readers have looped on damaged files) fails the test and
+            // is killed rather than left spinning after it.
             int status = 0;
-            waitpid (pid, &status, 0);
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes (5);
+            while (waitpid (pid, &status, WNOHANG) == 0)
+            {
+                if (std::chrono::steady_clock::now() > deadline)
+                {
+                    ::kill (pid, SIGKILL);
+                    waitpid (pid, &status, 0);
+                    ADD_FAILURE() << "quillon-render did not finish within 5 minutes";
+                    break;
+                }
+                std::this_thread::sleep_for (std::chrono::milliseconds (2));
+            }
             result.status = WIFEXITED (status) ? WEXITSTATUS (status) : -1;
         }
         posix_spawn_file_actions_destroy (&actions);
