@@ -33,6 +33,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -155,22 +156,34 @@ public:
     }
 
 private:
-    // Calls f for each event of the sequence until it returns false.
+    // Calls f (frames, body) for each event of the sequence until it returns false; body points at
+    // the event's atom header and its bytes. Hosts do not all keep their buffers 8-byte aligned
+    // (jalv 1.6 hands sequences at 4 bytes past a multiple of 8), so each event's header is copied
+    // out rather than read through an LV2_Atom_Event pointer. An event whose body would run past the
+    // end of the sequence ends it.
     template <typename Function> static void forEachEvent (const LV2_Atom_Sequence& sequence, Function&& f)
     {
-        for (const auto* event = lv2_atom_sequence_begin (&sequence.body);
-             !lv2_atom_sequence_is_end (&sequence.body, sequence.atom.size, event);
-             event = lv2_atom_sequence_next (event))
-            if (!f (*event))
+        const auto* bytes = reinterpret_cast<const uint8_t*> (&sequence.body);
+        const size_t size = sequence.atom.size;
+        for (size_t offset = sizeof (LV2_Atom_Sequence_Body); offset <= size && size - offset >= sizeof (LV2_Atom_Event);)
+        {
+            LV2_Atom_Event header;
+            std::memcpy (&header, bytes + offset, sizeof (header));
+            if (header.body.size > size - offset - sizeof (LV2_Atom_Event))
                 return;
+            if (!f (header.time.frames, bytes + offset + offsetof (LV2_Atom_Event, body)))
+                return;
+            offset += lv2_atom_pad_size (static_cast<uint32_t> (sizeof (LV2_Atom_Event) + header.body.size));
+        }
     }
 
     // Appends the event to the sequence being forged; false once it is full.
-    bool copy (const LV2_Atom_Event& event)
+    bool copy (int64_t frames, const uint8_t* body)
     {
-        return lv2_atom_forge_frame_time (&forge, event.time.frames) != 0 &&
-               lv2_atom_forge_write (&forge, &event.body,
-                                     static_cast<uint32_t> (sizeof (LV2_Atom)) + event.body.size) != 0;
+        LV2_Atom atom;
+        std::memcpy (&atom, body, sizeof (atom));
+        return lv2_atom_forge_frame_time (&forge, frames) != 0 &&
+               lv2_atom_forge_write (&forge, body, static_cast<uint32_t> (sizeof (LV2_Atom)) + atom.size) != 0;
     }
 
     bool isParameterMessage (const LV2_Atom& body) const noexcept
@@ -248,7 +261,7 @@ private:
 
         if (hostInput != nullptr && hostInput->atom.type == atomSequence)
         {
-            forEachEvent (*hostInput, [this] (const LV2_Atom_Event& event) { return copy (event); });
+            forEachEvent (*hostInput, [this] (int64_t frames, const uint8_t* body) { return copy (frames, body); });
         }
         lv2_atom_forge_pop (&forge, &sequence);
     }
@@ -267,11 +280,13 @@ private:
         if (out->atom.type == atomSequence)
         {
             forEachEvent (*out,
-                          [this] (const LV2_Atom_Event& event)
+                          [this] (int64_t frames, const uint8_t* body)
                           {
-                              if (!isParameterMessage (event.body))
-                                  return copy (event);
-                              notePluginChange (event.body);
+                              // The wrapper's own sequence, in our 8-byte aligned buffer.
+                              const auto& atom = *reinterpret_cast<const LV2_Atom*> (body);
+                              if (!isParameterMessage (atom))
+                                  return copy (frames, body);
+                              notePluginChange (atom);
                               return true;
                           });
         }
