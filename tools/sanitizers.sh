@@ -40,9 +40,12 @@ for preset in "${presets[@]}"; do
     # groups add nothing a sanitizer could find in the audio or parsing code. Debian's jalv is not
     # built with ThreadSanitizer and cannot load a module that is (its runtime needs static TLS that
     # a library opened later does not get), so the tsan run leaves out the jalv tests; the LV2
-    # module is still run there by our own validator host, which is instrumented.
+    # module is still run there by our own validator host, which is instrumented. The asan run
+    # leaves out the renderer's FLAC cases, for the reason given for clang above (GCC's UBSan stops
+    # at the same shift).
     exclude=()
     if [[ "$preset" == tsan ]]; then exclude=(-E 'jalv'); fi
+    if [[ "$preset" == asan ]]; then exclude=(-E 'RenderFormats.*/Flac'); fi
     if ! ctest --preset "$preset" -R 'BlockProcessing|TempoSync|Parameters|ProcessorShell|MidiLearn|SavedState|Threads|CommaDecimalLocale|formats|Render|render|fuzz_corpus' "${exclude[@]}"; then
         status=1
     fi
