@@ -21,8 +21,11 @@ done
 
 # A 64 MB quarantine instead of ASan's 256 MB: a freed block still waits through many inputs' worth
 # of allocations before reuse, and the state target runs 1.4 times as fast (fewer first touches of
-# fresh pages). Set ASAN_OPTIONS to override.
-export ASAN_OPTIONS=${ASAN_OPTIONS:-quarantine_size_mb=64}
+# fresh pages). No stack is recorded for each allocation and free: JUCE's XML reader allocates for
+# every element and string, and the unwinding there is a large share of the state target's time. A report
+# still shows the faulting access's stack; rerun the input with ASAN_OPTIONS= for the allocation's.
+# Set ASAN_OPTIONS to override.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-quarantine_size_mb=64:malloc_context_size=0}
 
 for name in "${targets[@]}"; do
     work="$build/fuzz-work/$name"
@@ -37,9 +40,10 @@ for name in "${targets[@]}"; do
         *) max_len=8192 ;;
     esac
     start=$(date +%s)
-    # One process, low priority: the machine is shared. Findings land in $work/findings.
+    # One process, low priority: the machine is shared. Findings land in $work/findings. Nothing
+    # else writes to the corpus, so it is not reread during the run (-reload=0).
     nice -n 19 "$build/tests/fuzz/quillon_fuzz_$name" "$work/corpus" "${dict[@]}" \
-        -runs="$runs" -max_len="$max_len" -timeout=20 -rss_limit_mb=4096 -print_final_stats=1 \
+        -runs="$runs" -reload=0 -max_len="$max_len" -timeout=20 -rss_limit_mb=4096 -print_final_stats=1 \
         -artifact_prefix="$work/findings/" 2>"$work/log.txt" || { tail -n 40 "$work/log.txt"; exit 1; }
     end=$(date +%s)
     executions=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$work/log.txt" | grep -o '[0-9]*$' || echo "?")
