@@ -22,9 +22,9 @@ done
 # A 64 MB quarantine instead of ASan's 256 MB: a freed block still waits through many inputs' worth
 # of allocations before reuse, and the state target runs 1.4 times as fast (fewer first touches of
 # fresh pages). No stack is recorded for each allocation and free: JUCE's XML reader allocates for
-# every element and string, and the unwinding there is a large share of the state target's time. A report
-# still shows the faulting access's stack; rerun the input with ASAN_OPTIONS= for the allocation's.
-# Set ASAN_OPTIONS to override.
+# every element and string, and the unwinding there is a large share of the state target's time.
+# A report still shows the faulting access's stack; rerun the input with ASAN_OPTIONS= for the
+# allocation's. Set ASAN_OPTIONS to override.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-quarantine_size_mb=64:malloc_context_size=0}
 
 for name in "${targets[@]}"; do

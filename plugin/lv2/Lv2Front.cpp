@@ -165,7 +165,8 @@ private:
     {
         const auto* bytes = reinterpret_cast<const uint8_t*> (&sequence.body);
         const size_t size = sequence.atom.size;
-        for (size_t offset = sizeof (LV2_Atom_Sequence_Body); offset <= size && size - offset >= sizeof (LV2_Atom_Event);)
+        for (size_t offset = sizeof (LV2_Atom_Sequence_Body);
+             offset <= size && size - offset >= sizeof (LV2_Atom_Event);)
         {
             LV2_Atom_Event header;
             std::memcpy (&header, bytes + offset, sizeof (header));
