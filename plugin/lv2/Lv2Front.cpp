@@ -156,11 +156,11 @@ public:
     }
 
 private:
-    // Calls f (frames, body) for each event of the sequence until it returns false; body points at
-    // the event's atom header and its bytes. Hosts do not all keep their buffers 8-byte aligned
-    // (jalv 1.6 hands sequences at 4 bytes past a multiple of 8), so each event's header is copied
-    // out rather than read through an LV2_Atom_Event pointer. An event whose body would run past the
-    // end of the sequence ends it.
+    // Calls f (header, body) for each event of the sequence until it returns false: header is an
+    // aligned copy of the event's header, body points at the event's atom header and its bytes.
+    // Hosts do not all keep their buffers 8-byte aligned (jalv 1.6 hands sequences at 4 bytes past
+    // a multiple of 8), so each event's header is copied out rather than read through an
+    // LV2_Atom_Event pointer. An event whose body would run past the end of the sequence ends it.
     template <typename Function> static void forEachEvent (const LV2_Atom_Sequence& sequence, Function&& f)
     {
         const auto* bytes = reinterpret_cast<const uint8_t*> (&sequence.body);
@@ -172,19 +172,17 @@ private:
             std::memcpy (&header, bytes + offset, sizeof (header));
             if (header.body.size > size - offset - sizeof (LV2_Atom_Event))
                 return;
-            if (!f (header.time.frames, bytes + offset + offsetof (LV2_Atom_Event, body)))
+            if (!f (header, bytes + offset + offsetof (LV2_Atom_Event, body)))
                 return;
             offset += lv2_atom_pad_size (static_cast<uint32_t> (sizeof (LV2_Atom_Event) + header.body.size));
         }
     }
 
     // Appends the event to the sequence being forged; false once it is full.
-    bool copy (int64_t frames, const uint8_t* body)
+    bool copy (const LV2_Atom_Event& header, const uint8_t* body)
     {
-        LV2_Atom atom;
-        std::memcpy (&atom, body, sizeof (atom));
-        return lv2_atom_forge_frame_time (&forge, frames) != 0 &&
-               lv2_atom_forge_write (&forge, body, static_cast<uint32_t> (sizeof (LV2_Atom)) + atom.size) != 0;
+        return lv2_atom_forge_frame_time (&forge, header.time.frames) != 0 &&
+               lv2_atom_forge_write (&forge, body, static_cast<uint32_t> (sizeof (LV2_Atom)) + header.body.size) != 0;
     }
 
     bool isParameterMessage (const LV2_Atom& body) const noexcept
@@ -262,7 +260,8 @@ private:
 
         if (hostInput != nullptr && hostInput->atom.type == atomSequence)
         {
-            forEachEvent (*hostInput, [this] (int64_t frames, const uint8_t* body) { return copy (frames, body); });
+            forEachEvent (*hostInput,
+                          [this] (const LV2_Atom_Event& header, const uint8_t* body) { return copy (header, body); });
         }
         lv2_atom_forge_pop (&forge, &sequence);
     }
@@ -281,12 +280,12 @@ private:
         if (out->atom.type == atomSequence)
         {
             forEachEvent (*out,
-                          [this] (int64_t frames, const uint8_t* body)
+                          [this] (const LV2_Atom_Event& header, const uint8_t* body)
                           {
                               // The wrapper's own sequence, in our 8-byte aligned buffer.
                               const auto& atom = *reinterpret_cast<const LV2_Atom*> (body);
                               if (!isParameterMessage (atom))
-                                  return copy (frames, body);
+                                  return copy (header, body);
                               notePluginChange (atom);
                               return true;
                           });
