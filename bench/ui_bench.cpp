@@ -15,15 +15,6 @@
 
 namespace
 {
-// Components need the message manager; one for the whole run. No X display is opened (the name has
-// no colon): painting into an image needs none, and a display that went away would end the run.
-void ensureJuce()
-{
-    static const bool detached = [] { return setenv ("DISPLAY", "no-display", 1) == 0; }();
-    static juce::ScopedJuceInitialiser_GUI initialiser;
-    juce::ignoreUnused (detached);
-}
-
 void paintRepeatedly (benchmark::State& state, juce::Component& component)
 {
     juce::Image image (juce::Image::ARGB, component.getWidth(), component.getHeight(), true, juce::SoftwareImageType());
@@ -42,7 +33,6 @@ void paintRepeatedly (benchmark::State& state, juce::Component& component)
 
 void oscilloscope (benchmark::State& state)
 {
-    ensureJuce();
     Oscillo::Feed feed;
     std::array<float, VovadarIzadAudioProcessor::scopeSize> left{}, right{};
     for (size_t i = 0; i < left.size(); ++i)
@@ -60,7 +50,6 @@ void oscilloscope (benchmark::State& state)
 
 void filmStripKnob (benchmark::State& state)
 {
-    ensureJuce();
     AltLookAndFeelDelayTime look;
     juce::Slider knob (juce::Slider::RotaryVerticalDrag, juce::Slider::NoTextBox);
     knob.setLookAndFeel (&look);
@@ -73,7 +62,6 @@ void filmStripKnob (benchmark::State& state)
 
 void linearSlider (benchmark::State& state)
 {
-    ensureJuce();
     AltLookAndFeel look;
     juce::Slider slider (juce::Slider::LinearHorizontal, juce::Slider::NoTextBox);
     slider.setLookAndFeel (&look);
@@ -90,3 +78,21 @@ void linearSlider (benchmark::State& state)
 BENCHMARK (oscilloscope)->Name ("paint/oscilloscope")->Unit (benchmark::kMicrosecond);
 BENCHMARK (filmStripKnob)->Name ("paint/filmStripKnob")->Unit (benchmark::kMicrosecond);
 BENCHMARK (linearSlider)->Name ("paint/linearSlider")->Unit (benchmark::kMicrosecond);
+
+// Components need the message manager, which main() keeps for the whole run and shuts down before it
+// returns: JUCE's shutdown deletes objects that the run created, so it must not wait for the static
+// destructors at exit, by which time some of what they use is gone.
+int main (int argc, char** argv)
+{
+    // No X display is opened (the name has no colon): painting into an image needs none, and a display
+    // that went away during the run would end it.
+    setenv ("DISPLAY", "no-display", 1);
+    juce::ScopedJuceInitialiser_GUI gui;
+
+    benchmark::Initialize (&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments (argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -9,9 +9,5 @@ cd "$(dirname "$0")/.."
 tools/install-deps.sh
 cmake --preset release >/dev/null
 nice -n 5 cmake --build build/release --target quillon_soak
-# The editor needs a display; a private X server when none is set.
-if [[ -z "${DISPLAY:-}" ]] && command -v xvfb-run >/dev/null; then
-    time xvfb-run -a build/release/tests/soak/quillon_soak "$@"
-else
-    time build/release/tests/soak/quillon_soak "$@"
-fi
+# The editor opens on an X server of the run's own, never on the desktop's.
+time tests/formats/with-xvfb.sh build/release/tests/soak/quillon_soak "$@"
