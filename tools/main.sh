@@ -41,4 +41,4 @@ tools/bench.sh
 
 echo
 echo "== Example renders (quillon-render) =="
-tools/render/examples.sh build/release
+tools/render/examples.sh "$PWD/build/release"
