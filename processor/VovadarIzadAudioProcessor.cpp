@@ -413,7 +413,11 @@ void VovadarIzadAudioProcessor::updateSyncDelay()
         return;
     positionInfo = *position;
     if (hasUsableTempo (positionInfo))
+    {
+        syncTempoBpm.store (*positionInfo.getBpm(), relaxed);
+        syncTempoDenominator.store (denominatorOf (positionInfo), relaxed);
         delayLine.setDelay (syncDelaySamples());
+    }
 }
 
 //==============================================================================

@@ -118,6 +118,11 @@ public:
 
     std::atomic<int32_t> syncDivisionIndex{0};
     juce::AudioPlayHead::PositionInfo positionInfo; // audio thread only: the host position last read
+    // The tempo of the last Sync block that had one (bpm 0 until then), for the editor: with it the
+    // read-out tells when a division is longer than the delay line holds.
+    std::atomic<double> syncTempoBpm{0.0};
+    std::atomic<int32_t> syncTempoDenominator{4};
+    static_assert (std::atomic<double>::is_always_lock_free);
 
     std::atomic<bool> midiLearnOn{false};
     std::atomic<int32_t> learnParam{-1};

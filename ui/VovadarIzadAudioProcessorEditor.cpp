@@ -1,14 +1,12 @@
+// The editor: construction, layout, the mode display and MIDI-learn switching. The refresh timer and
+// read-outs are in EditorRefresh.cpp, the reactions to the user in EditorControls.cpp.
+
 #include "VovadarIzadAudioProcessorEditor.h"
 
 #include "EditorArt.h"
 #include "EditorLayout.h"
 #include "EmbeddedResources.h"
-#include "StateDocument.h"
 #include "SyncDivisions.h"
-
-#include <algorithm>
-#include <cmath>
-#include <utility>
 
 namespace params = quillon::parameters;
 
@@ -34,60 +32,6 @@ juce::Image imageFrom (const void* data, int size)
 {
     return juce::ImageCache::getFromMemory (data, size);
 }
-
-// A float truncated toward zero, written in decimal. NaN reads 0 and values beyond the int range
-// saturate, so no text depends on an undefined conversion.
-juce::String integerText (float value)
-{
-    return juce::String (quillon::state::truncateToInt (value));
-}
-
-// Fixed decimals, rounded half up on the magnitude: |value| x 10^decimals + 0.5, truncated, then
-// split into whole and fraction digits.
-juce::String fixedDecimalText (double value, int decimals)
-{
-    juce::int64 scale = 1;
-    for (int i = 0; i < decimals; ++i)
-        scale *= 10;
-    constexpr double largest = 1.0e17;
-    double magnitude = std::abs (value) * static_cast<double> (scale) + 0.5;
-    if (!(magnitude < largest))
-        magnitude = std::isnan (magnitude) ? 0.0 : largest;
-    const auto digits = static_cast<juce::int64> (magnitude);
-
-    juce::String text (value < 0.0 ? "-" : "");
-    text << juce::String (digits / scale);
-    if (decimals > 0)
-        text << "." << juce::String (digits % scale).paddedLeft ('0', decimals);
-    return text;
-}
-
-void moveSlider (juce::Slider& slider, float value)
-{
-    // A value that is not a number would reach the knob's film-strip frame; the control stays put.
-    if (std::isfinite (value))
-        slider.setValue (static_cast<double> (value), juce::dontSendNotification);
-}
-
-struct NamedIndex
-{
-    const char* name;
-    int index;
-};
-
-// Which parameter each control edits, in the order the learn target and the host's question are
-// resolved.
-constexpr NamedIndex controlParameters[] = {
-    {"sliderLowPass", params::highCut},
-    {"sliderDelayTime", params::delayTime},
-    {"sliderDelayFeedback", params::delayFeedback},
-    {"sliderPingPong", params::pingPong},
-    {"sliderHighPass", params::lowCut},
-    {"sliderDryWet", params::dryWet},
-    {"sliderBalance", params::balance},
-    {"sliderGain", params::gain},
-    {"sliderMode", params::mode},
-};
 } // namespace
 
 //==============================================================================
@@ -215,7 +159,9 @@ VovadarIzadAudioProcessorEditor::VovadarIzadAudioProcessorEditor (VovadarIzadAud
 
     sliderMode->setVisible (false);
 
-    backgroundIndex = audioProcessor.guiIndex.load (relaxed);
+    // Only 0 and 1 are variants: anything else (a damaged state) counts as 0, so that the first
+    // click of the name plate shows the other picture.
+    backgroundIndex = audioProcessor.guiIndex.load (relaxed) == 1 ? 1 : 0;
     loadBackground();
 
     sliderBalance->setDoubleClickReturnValue (true, 50.0);
@@ -407,281 +353,9 @@ void VovadarIzadAudioProcessorEditor::setMidiLearn (bool on)
           sliderHighPass.get(), sliderDryWet.get(), sliderBalance.get(), sliderGain.get(), sliderMode.get()})
         slider->getProperties().set (midiLearnProperty(), on);
 
+    // The knob lies over the mode buttons from now on: it must stand at the current mode before
+    // anyone can drag it.
+    if (on)
+        moveModeKnob();
     sliderMode->setVisible (on);
-}
-
-//==============================================================================
-int VovadarIzadAudioProcessorEditor::learnTargetUnderMouse() const
-{
-    const std::pair<const juce::Slider*, int> targets[] = {
-        {sliderLowPass.get(), params::highCut},
-        {sliderDelayTime.get(), params::delayTime},
-        {sliderDelayFeedback.get(), params::delayFeedback},
-        {sliderPingPong.get(), params::pingPong},
-        {sliderHighPass.get(), params::lowCut},
-        {sliderDryWet.get(), params::dryWet},
-        {sliderBalance.get(), params::balance},
-        {sliderGain.get(), params::gain},
-        {sliderMode.get(), params::mode},
-    };
-    for (const auto& [slider, index] : targets)
-        if (slider->isMouseOverOrDragging())
-            return index;
-    return -1;
-}
-
-void VovadarIzadAudioProcessorEditor::timerCallback()
-{
-    oscillo->update (audioProcessor.scopeCount.load (relaxed));
-
-    const bool learning = audioProcessor.midiLearnOn.load (relaxed);
-    if (learning)
-        audioProcessor.learnParam.store (learnTargetUnderMouse(), relaxed);
-
-    const RangeHint* hint = nullptr;
-    for (const auto& h : rangeHints)
-    {
-        if (h.button->isMouseOverOrDragging())
-        {
-            hint = &h;
-            break;
-        }
-    }
-    if (hint != nullptr)
-    {
-        labelTmin->setText (hint->low, juce::dontSendNotification);
-        labelTmax->setText (hint->high, juce::dontSendNotification);
-    }
-    labelTmin->setVisible (hint != nullptr);
-    labelTmax->setVisible (hint != nullptr);
-
-    if (!learning)
-    {
-        const std::pair<juce::Label*, const juce::Slider*> readOuts[] = {
-            {labelGainDb.get(), sliderGain.get()},       {labelBalance.get(), sliderBalance.get()},
-            {labelPingPong.get(), sliderPingPong.get()}, {labelHighCut.get(), sliderLowPass.get()},
-            {labelLowCut.get(), sliderHighPass.get()},   {labelOutput.get(), sliderDryWet.get()},
-        };
-        for (const auto& [label, slider] : readOuts)
-            label->setVisible (slider->isMouseOverOrDragging());
-    }
-
-    // Cleared before the values are read: a change arriving during the refresh raises it again and
-    // is shown on the next tick.
-    if (audioProcessor.uiDirty.exchange (false, relaxed))
-        refreshValues();
-
-    paintPendingIfNoVBlank();
-}
-
-void VovadarIzadAudioProcessorEditor::paintPendingIfNoVBlank()
-{
-    if (std::exchange (vBlankSeen, false))
-    {
-        ticksWithoutVBlank = 0;
-        return;
-    }
-    // A few ticks' grace: a window just shown, or moved to another display, gets its clock back.
-    if (++ticksWithoutVBlank < 3)
-        return;
-    if (auto* peer = getPeer())
-        peer->performAnyPendingRepaintsNow();
-}
-
-void VovadarIzadAudioProcessorEditor::refreshValues()
-{
-    float p[params::count];
-    for (int i = 0; i < params::count; ++i)
-        p[i] = audioProcessor.getParameter (i);
-
-    const int mode = audioProcessor.delayMode.load (relaxed);
-    float t = 0.0f;
-    switch (mode)
-    {
-    case params::shortMode:
-        t = p[0] * 0.095f + 0.005f;
-        break;
-    case params::mediumMode:
-        t = p[0] * 0.9f + 0.1f;
-        break;
-    case params::longMode:
-        t = p[0] * 2.0f + 1.0f;
-        break;
-    case params::syncMode:
-        t = 1.0f;
-        break;
-    default:
-        break;
-    }
-
-    if (mode != shownMode)
-        updateModeDisplay();
-
-    const float division = quillon::roundHalfAwayFromZero (p[0] * 24.0f);
-    if (shownMode >= params::shortMode && shownMode <= params::longMode)
-        moveSlider (*sliderDelayTime, t);
-    else if (shownMode == params::syncMode)
-        moveSlider (*sliderDelayTime, division);
-    moveSlider (*sliderDelayFeedback, p[1] * 110.0f);
-    moveSlider (*sliderPingPong, p[4] * 100.0f);
-    moveSlider (*sliderLowPass, p[5]);
-    moveSlider (*sliderHighPass, p[6]);
-    moveSlider (*sliderDryWet, p[7] * 100.0f);
-    moveSlider (*sliderBalance, p[3] * 100.0f);
-    moveSlider (*sliderGain, p[8] * 100.0f - 90.0f);
-
-    const auto set = [] (juce::Label& label, const juce::String& text)
-    { label.setText (text, juce::dontSendNotification); };
-
-    if (shownMode == params::shortMode)
-        set (*labelDelayTime, integerText (t * 1000.0f) + " ms");
-    else if (shownMode == params::mediumMode || shownMode == params::longMode)
-        set (*labelDelayTime, fixedDecimalText (static_cast<double> (t), 2) + " s");
-    else if (shownMode == params::syncMode)
-    {
-        // A stored value outside 0..1 reads as the nearest division; one that is not a number as the
-        // division the echo is using.
-        const int index =
-            std::isnan (division)
-                ? audioProcessor.currentSyncDivision()
-                : static_cast<int> (std::clamp (division, 0.0f, static_cast<float> (numSyncDivisions - 1)));
-        set (*labelDelayTime, SyncDivisionNames[index]);
-    }
-
-    set (*labelDelayFeedback, integerText (p[1] * 110.0f) + " %");
-    set (*labelGainDb, integerText (p[8] * 100.0f - 90.0f) + " dB");
-    set (*labelBalance, integerText (p[3] * 100.0f) + " %");
-    set (*labelPingPong, integerText (p[4] * 100.0f) + " %");
-    set (*labelLowCut, integerText (p[6] * 500.0f) + " Hz");
-
-    // The high-cut filter's own law, so the read-out shows the real cutoff.
-    const float cutoff = (std::pow (11.0f, 1.0f - p[5]) - 1.0f) * 1950.0f + 500.0f;
-    if (cutoff > 1000.0f)
-        set (*labelHighCut, fixedDecimalText (static_cast<double> (cutoff / 1000.0f), 1) + " kHz");
-    else
-        set (*labelHighCut, integerText (cutoff) + " Hz");
-
-    set (*labelOutput, integerText (p[7] * 100.0f) + " %");
-}
-
-//==============================================================================
-void VovadarIzadAudioProcessorEditor::sliderValueChanged (juce::Slider* slider)
-{
-    const double value = slider->getValue();
-
-    if (slider == sliderDelayTime.get())
-    {
-        const int mode = audioProcessor.delayMode.load (relaxed);
-        double normalised = 0.0;
-        if (mode >= params::shortMode && mode <= params::longMode)
-        {
-            const auto low = static_cast<double> (audioProcessor.timeRangeLow.load (relaxed));
-            const auto high = static_cast<double> (audioProcessor.timeRangeHigh.load (relaxed));
-            normalised = (value - low) / (high - low);
-        }
-        else if (mode == params::syncMode)
-            normalised = value / 24.0;
-        else
-            return; // not a mode: the knob's value means nothing
-        audioProcessor.setParameterNotifyingHost (params::delayTime, static_cast<float> (normalised));
-        return;
-    }
-
-    // Every other control: normalised = (value + offset) / span.
-    struct Conversion
-    {
-        const juce::Slider* slider;
-        int index;
-        double offset, span;
-    };
-    const Conversion conversions[] = {
-        {sliderDelayFeedback.get(), params::delayFeedback, 0.0, 110.0},
-        {sliderBalance.get(), params::balance, 0.0, 100.0},
-        {sliderPingPong.get(), params::pingPong, 0.0, 100.0},
-        {sliderHighPass.get(), params::lowCut, 0.0, 1.0},
-        {sliderLowPass.get(), params::highCut, 0.0, 1.0},
-        {sliderDryWet.get(), params::dryWet, 0.0, 100.0},
-        {sliderGain.get(), params::gain, 90.0, 100.0},
-        {sliderMode.get(), params::mode, 0.0, 1.0},
-    };
-    for (const auto& c : conversions)
-        if (slider == c.slider)
-            audioProcessor.setParameterNotifyingHost (c.index, static_cast<float> ((value + c.offset) / c.span));
-}
-
-int VovadarIzadAudioProcessorEditor::gestureIndex (const juce::Slider* slider) const
-{
-    // The Mode knob has no gesture: its changes reach the host as plain value changes.
-    if (slider == sliderMode.get())
-        return -1;
-    for (const auto& control : controlParameters)
-        if (slider->getName() == control.name)
-            return control.index;
-    return -1;
-}
-
-// The gesture goes through the parameter object, which is what JUCE's format wrappers listen to.
-void VovadarIzadAudioProcessorEditor::sliderDragStarted (juce::Slider* slider)
-{
-    const int index = gestureIndex (slider);
-    if (auto* parameter = audioProcessor.getParameters()[index])
-        parameter->beginChangeGesture();
-}
-
-void VovadarIzadAudioProcessorEditor::sliderDragEnded (juce::Slider* slider)
-{
-    const int index = gestureIndex (slider);
-    if (auto* parameter = audioProcessor.getParameters()[index])
-        parameter->endChangeGesture();
-}
-
-int VovadarIzadAudioProcessorEditor::getControlParameterIndex (juce::Component& component)
-{
-    const auto& name = component.getName();
-    for (const auto& control : controlParameters)
-        if (name == control.name)
-            return control.index;
-    return -1;
-}
-
-//==============================================================================
-void VovadarIzadAudioProcessorEditor::sendModeValue (juce::Button* button, float value)
-{
-    if (button->getToggleState())
-        audioProcessor.setParameterNotifyingHost (params::mode, value);
-    else
-        button->setToggleState (true, juce::dontSendNotification); // the lit mode cannot be switched off
-}
-
-void VovadarIzadAudioProcessorEditor::buttonClicked (juce::Button* button)
-{
-    if (button == buttonModeShort.get())
-        sendModeValue (button, 0.0f);
-    else if (button == buttonModeMedium.get())
-        sendModeValue (button, 0.33f);
-    else if (button == buttonModeLong.get())
-        sendModeValue (button, 0.66f);
-    else if (button == buttonModeSync.get())
-        sendModeValue (button, 1.0f);
-    else if (button == buttonAbout.get())
-        aboutPanel->setVisible (!aboutPanel->isVisible());
-    else if (button == buttonSwitchGUI.get())
-    {
-        // One past the last variant wraps to the first (written so that no value can overflow).
-        backgroundIndex = backgroundIndex >= 1 ? 0 : backgroundIndex + 1;
-        audioProcessor.guiIndex.store (backgroundIndex, relaxed);
-        loadBackground();
-        repaint();
-    }
-    else if (button == buttonEngrenage.get())
-    {
-        if (optionPanel->isVisible())
-        {
-            // Through the panel's own click handling, so learning ends exactly as the panel ends it.
-            optionPanel->learnButton->setToggleState (false, juce::sendNotificationSync);
-            optionPanel->setVisible (false);
-        }
-        else
-            optionPanel->setVisible (true);
-    }
 }

@@ -105,9 +105,12 @@ private:
 
     void loadBackground();
     void refreshValues();
+    void moveModeKnob();
+    juce::String delayTimeText (float seconds, float division) const;
+    bool syncTempoChanged() const;
     int learnTargetUnderMouse() const;
     int gestureIndex (const juce::Slider*) const;
-    void sendModeValue (juce::Button*, float value);
+    void selectMode (int mode, float value);
 
     std::unique_ptr<juce::Slider> makeSlider (const char* name, double min, double max, double interval,
                                               juce::Slider::SliderStyle, juce::uint32 trackColour);
@@ -117,6 +120,11 @@ private:
 
     // The texts of the mode-range hint, built once so that hovering builds no strings.
     std::array<RangeHint, 4> rangeHints;
+
+    // The host tempo the Sync read-out was last written for: a tempo change can make a division
+    // longer than the delay line without any parameter changing.
+    double shownSyncBpm = 0.0;
+    int shownSyncDenominator = 0;
 
     // JUCE 7 hands a window's pending repaints to the system on the display's vertical blank. Where
     // none ever comes (Wine without a display output for DXGI), the window would keep its first

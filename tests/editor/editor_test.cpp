@@ -565,7 +565,7 @@ TEST_F (EditorWindow, ALitModeButtonStaysLitAndSendsNothing)
     EXPECT_EQ (processor->delayMode.load(), quillon::parameters::mediumMode);
 }
 
-TEST_F (EditorWindow, ModeButtonsSendTheirModeAndTheDisplayCatchesUpOnTheNextTick)
+TEST_F (EditorWindow, ModeButtonsSendTheirModeAndTheDisplayShowsItAtOnce)
 {
     namespace P = quillon::parameters;
     struct Row
@@ -588,10 +588,6 @@ TEST_F (EditorWindow, ModeButtonsSendTheirModeAndTheDisplayCatchesUpOnTheNextTic
     {
         auto& button = row.button();
         SCOPED_TRACE (button.getName());
-        auto* previouslyLit = editor->buttonModeShort->getToggleState()    ? editor->buttonModeShort.get()
-                              : editor->buttonModeMedium->getToggleState() ? editor->buttonModeMedium.get()
-                              : editor->buttonModeLong->getToggleState()   ? editor->buttonModeLong.get()
-                                                                           : editor->buttonModeSync.get();
         record();
         mouse->click (button);
 
@@ -603,10 +599,7 @@ TEST_F (EditorWindow, ModeButtonsSendTheirModeAndTheDisplayCatchesUpOnTheNextTic
         EXPECT_EQ (recorder->parameterEvents, expected);
         EXPECT_EQ (processor->delayMode.load(), row.mode);
 
-        // Until the next tick the old button is still lit beside the new one.
-        EXPECT_TRUE (button.getToggleState());
-        EXPECT_TRUE (previouslyLit->getToggleState());
-        tick();
+        // Without waiting for a tick only the new button is lit, and the knob has the new range.
         for (auto* b : {editor->buttonModeShort.get(), editor->buttonModeMedium.get(), editor->buttonModeLong.get(),
                         editor->buttonModeSync.get()})
             EXPECT_EQ (b->getToggleState(), b == &button) << b->getName();
@@ -620,7 +613,8 @@ TEST_F (EditorWindow, ModeButtonsSendTheirModeAndTheDisplayCatchesUpOnTheNextTic
 TEST_F (EditorWindow, TheRefreshTimerCatchesUpWithAModeChange)
 {
     EXPECT_EQ (editor->getTimerInterval(), 50);
-    mouse->click (*editor->buttonModeLong);
+    // A mode change from the host (a click on a mode button shows at once).
+    processor->setParameter (quillon::parameters::mode, longValue);
     ASSERT_TRUE (editor->buttonModeMedium->getToggleState());
     // Let the editor's own timer run (no tick by hand); the first tick that sees the change is enough.
     for (int i = 0; i < 100 && editor->buttonModeMedium->getToggleState(); ++i)
@@ -664,12 +658,13 @@ TEST_F (EditorWindow, AnUnknownBackgroundShowsThePhotograph)
         int stored;
         int afterClick;
     };
-    for (const auto row : {Row{7, 0}, Row{2, 0}, Row{std::numeric_limits<int>::max(), 0}, Row{-1, 0}, Row{-5, -4}})
+    // A stored value other than 0 or 1 counts as 0: the first click shows the other picture.
+    for (const auto row : {Row{7, 1}, Row{2, 1}, Row{std::numeric_limits<int>::max(), 1}, Row{-1, 1}, Row{-5, 1}})
     {
         SCOPED_TRACE (row.stored);
         processor->guiIndex = row.stored;
         reopen();
-        EXPECT_EQ (editor->backgroundIndex, row.stored);
+        EXPECT_EQ (editor->backgroundIndex, 0);
         EXPECT_TRUE (showsBackground (*editor, photoBackground()));
         mouse->click (*editor->buttonSwitchGUI);
         EXPECT_EQ (processor->guiIndex.load(), row.afterClick);

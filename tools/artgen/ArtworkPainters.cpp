@@ -375,7 +375,7 @@ Image paintModeButton (juce::Typeface::Ptr typeface, const juce::String& word, b
 
     g.setColour (juce::Colours::white);
     g.setFont (fontOf (typeface, 11.5f, 0.06f));
-    g.drawText (word.toUpperCase(), area.withTrimmedTop (1.0f), juce::Justification::centred, false);
+    g.drawText (word, area.withTrimmedTop (1.0f), juce::Justification::centred, false);
     return image;
 }
 
@@ -593,7 +593,9 @@ Image paintBackground (juce::Typeface::Ptr tf, bool photo)
         drawCaption (g, tf, s.caption, {track.x0 + 2.0f, captionTop, 90.0f, 12.0f}, juce::Justification::centredLeft,
                      style.ink, 10.5f, 0.12f, photo);
 
-        const auto legendTop = track.y0 + 6.0f;
+        // Below the thumb's reach (it spans 8 pixels above the track to 12 below, its shadow
+        // included), so that a thumb resting at either end leaves its legend readable.
+        const auto legendTop = track.y0 + 11.0f;
         drawCaption (g, tf, s.low, {track.x0 - 5.0f, legendTop, 50.0f, 10.0f}, juce::Justification::centredLeft,
                      style.legend, 9.0f, 0.05f, photo);
         drawCaption (g, tf, s.high, {track.x1 - 44.0f, legendTop, 50.0f, 10.0f}, juce::Justification::centredRight,
