@@ -11,7 +11,8 @@
 // QUILLON_PORTABLE_LANES defined (the CMake option of the same name), they are plain C++ on arrays.
 // The portable branch exists so the engine builds on any compiler; building it on x86-64 as well is
 // how the two are proven identical (the engine tests and a render compared bit for bit).
-#if !defined(QUILLON_PORTABLE_LANES) && (defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2))
+#if !defined(QUILLON_PORTABLE_LANES) \
+    && (defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2))
 #define QUILLON_SSE2_LANES 1
 #include <emmintrin.h>
 #else
@@ -30,7 +31,10 @@ inline Floats splat (float x) noexcept { return _mm_set1_ps (x); }
 inline Floats make (float a, float b, float c, float d) noexcept { return _mm_setr_ps (a, b, c, d); }
 inline Floats zeros() noexcept { return _mm_setzero_ps(); }
 // [left right 0 0]: the two channels of one sample side by side.
-inline Floats pair (float left, float right) noexcept { return _mm_unpacklo_ps (_mm_set_ss (left), _mm_set_ss (right)); }
+inline Floats pair (float left, float right) noexcept
+{
+    return _mm_unpacklo_ps (_mm_set_ss (left), _mm_set_ss (right));
+}
 // All bits set in the lanes given true.
 inline Floats laneMask (bool a, bool b, bool c, bool d) noexcept
 {
@@ -72,16 +76,31 @@ inline Floats keepWhere (Floats mask, Floats v) noexcept { return _mm_and_ps (ma
 inline Floats zeroWhere (Floats mask, Floats v) noexcept { return _mm_andnot_ps (mask, v); }
 inline Floats either (Floats a, Floats b) noexcept { return _mm_or_ps (a, b); }
 // mask ? a : b, lane by lane
-inline Floats select (Floats mask, Floats a, Floats b) noexcept { return either (keepWhere (mask, a), zeroWhere (mask, b)); }
+inline Floats select (Floats mask, Floats a, Floats b) noexcept
+{
+    return either (keepWhere (mask, a), zeroWhere (mask, b));
+}
 
 // Rearrangements.
 inline Floats interleaveLow (Floats a, Floats b) noexcept { return _mm_unpacklo_ps (a, b); }   // a0 b0 a1 b1
 inline Floats interleaveHigh (Floats a, Floats b) noexcept { return _mm_unpackhi_ps (a, b); }  // a2 b2 a3 b3
 inline Floats lowHalves (Floats a, Floats b) noexcept { return _mm_movelh_ps (a, b); }         // a0 a1 b0 b1
 inline Floats highHalves (Floats a, Floats b) noexcept { return _mm_movehl_ps (b, a); }        // a2 a3 b2 b3
-inline Floats evenLanes (Floats a, Floats b) noexcept { return _mm_shuffle_ps (a, b, _MM_SHUFFLE (2, 0, 2, 0)); } // a0 a2 b0 b2
-inline Floats oddLanes (Floats a, Floats b) noexcept { return _mm_shuffle_ps (a, b, _MM_SHUFFLE (3, 1, 3, 1)); }  // a1 a3 b1 b3
-inline Floats swapLowPair (Floats v) noexcept { return _mm_shuffle_ps (v, v, _MM_SHUFFLE (3, 2, 0, 1)); }        // v1 v0 v2 v3
+// a0 a2 b0 b2
+inline Floats evenLanes (Floats a, Floats b) noexcept
+{
+    return _mm_shuffle_ps (a, b, _MM_SHUFFLE (2, 0, 2, 0));
+}
+// a1 a3 b1 b3
+inline Floats oddLanes (Floats a, Floats b) noexcept
+{
+    return _mm_shuffle_ps (a, b, _MM_SHUFFLE (3, 1, 3, 1));
+}
+// v1 v0 v2 v3
+inline Floats swapLowPair (Floats v) noexcept
+{
+    return _mm_shuffle_ps (v, v, _MM_SHUFFLE (3, 2, 0, 1));
+}
 
 // Doubles: the two low lanes of a Floats widened, and back (the upper lanes then 0).
 inline Doubles doubles (double a, double b) noexcept { return _mm_setr_pd (a, b); }
@@ -170,17 +189,35 @@ inline void storePair (Floats v, float* first, float* second) noexcept
 inline Floats add (Floats a, Floats b) noexcept { return detail::each (a, b, [] (float x, float y) { return x + y; }); }
 inline Floats sub (Floats a, Floats b) noexcept { return detail::each (a, b, [] (float x, float y) { return x - y; }); }
 inline Floats mul (Floats a, Floats b) noexcept { return detail::each (a, b, [] (float x, float y) { return x * y; }); }
-inline Floats minimum (Floats a, Floats b) noexcept { return detail::each (a, b, [] (float x, float y) { return x < y ? x : y; }); }
-inline Floats maximum (Floats a, Floats b) noexcept { return detail::each (a, b, [] (float x, float y) { return x > y ? x : y; }); }
+inline Floats minimum (Floats a, Floats b) noexcept
+{
+    return detail::each (a, b, [] (float x, float y) { return x < y ? x : y; });
+}
+inline Floats maximum (Floats a, Floats b) noexcept
+{
+    return detail::each (a, b, [] (float x, float y) { return x > y ? x : y; });
+}
 inline Floats magnitude (Floats v) noexcept
 {
     return detail::eachBits (v, v, [] (uint32_t x, uint32_t) { return x & 0x7fffffffu; });
 }
 
-inline Floats less (Floats a, Floats b) noexcept { return detail::each (a, b, [] (float x, float y) { return detail::allOnes (x < y); }); }
-inline Floats lessOrEqual (Floats a, Floats b) noexcept { return detail::each (a, b, [] (float x, float y) { return detail::allOnes (x <= y); }); }
-inline Floats greater (Floats a, Floats b) noexcept { return detail::each (a, b, [] (float x, float y) { return detail::allOnes (x > y); }); }
-inline Floats equal (Floats a, Floats b) noexcept { return detail::each (a, b, [] (float x, float y) { return detail::allOnes (x == y); }); }
+inline Floats less (Floats a, Floats b) noexcept
+{
+    return detail::each (a, b, [] (float x, float y) { return detail::allOnes (x < y); });
+}
+inline Floats lessOrEqual (Floats a, Floats b) noexcept
+{
+    return detail::each (a, b, [] (float x, float y) { return detail::allOnes (x <= y); });
+}
+inline Floats greater (Floats a, Floats b) noexcept
+{
+    return detail::each (a, b, [] (float x, float y) { return detail::allOnes (x > y); });
+}
+inline Floats equal (Floats a, Floats b) noexcept
+{
+    return detail::each (a, b, [] (float x, float y) { return detail::allOnes (x == y); });
+}
 inline Floats sameBits (Floats a, Floats b) noexcept
 {
     return detail::eachBits (a, b, [] (uint32_t x, uint32_t y) { return x == y ? 0xffffffffu : 0u; });
@@ -193,10 +230,22 @@ inline int laneBits (Floats mask) noexcept
     return bits;
 }
 
-inline Floats keepWhere (Floats mask, Floats v) noexcept { return detail::eachBits (mask, v, [] (uint32_t m, uint32_t x) { return m & x; }); }
-inline Floats zeroWhere (Floats mask, Floats v) noexcept { return detail::eachBits (mask, v, [] (uint32_t m, uint32_t x) { return ~m & x; }); }
-inline Floats either (Floats a, Floats b) noexcept { return detail::eachBits (a, b, [] (uint32_t x, uint32_t y) { return x | y; }); }
-inline Floats select (Floats mask, Floats a, Floats b) noexcept { return either (keepWhere (mask, a), zeroWhere (mask, b)); }
+inline Floats keepWhere (Floats mask, Floats v) noexcept
+{
+    return detail::eachBits (mask, v, [] (uint32_t m, uint32_t x) { return m & x; });
+}
+inline Floats zeroWhere (Floats mask, Floats v) noexcept
+{
+    return detail::eachBits (mask, v, [] (uint32_t m, uint32_t x) { return ~m & x; });
+}
+inline Floats either (Floats a, Floats b) noexcept
+{
+    return detail::eachBits (a, b, [] (uint32_t x, uint32_t y) { return x | y; });
+}
+inline Floats select (Floats mask, Floats a, Floats b) noexcept
+{
+    return either (keepWhere (mask, a), zeroWhere (mask, b));
+}
 
 inline Floats interleaveLow (Floats a, Floats b) noexcept { return { { a.f[0], b.f[0], a.f[1], b.f[1] } }; }
 inline Floats interleaveHigh (Floats a, Floats b) noexcept { return { { a.f[2], b.f[2], a.f[3], b.f[3] } }; }
@@ -209,7 +258,10 @@ inline Floats swapLowPair (Floats v) noexcept { return { { v.f[1], v.f[0], v.f[2
 inline Doubles doubles (double a, double b) noexcept { return { { a, b } }; }
 inline Doubles splatDouble (double x) noexcept { return { { x, x } }; }
 inline Doubles widen (Floats v) noexcept { return { { static_cast<double> (v.f[0]), static_cast<double> (v.f[1]) } }; }
-inline Floats narrow (Doubles v) noexcept { return { { static_cast<float> (v.d[0]), static_cast<float> (v.d[1]), 0.0f, 0.0f } }; }
+inline Floats narrow (Doubles v) noexcept
+{
+    return { { static_cast<float> (v.d[0]), static_cast<float> (v.d[1]), 0.0f, 0.0f } };
+}
 inline Doubles add (Doubles a, Doubles b) noexcept { return { { a.d[0] + b.d[0], a.d[1] + b.d[1] } }; }
 inline Doubles mul (Doubles a, Doubles b) noexcept { return { { a.d[0] * b.d[0], a.d[1] * b.d[1] } }; }
 inline Doubles joinDoubles (Doubles low, Doubles high) noexcept { return { { low.d[0], high.d[1] } }; }
