@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include <emmintrin.h>
+#include "Lanes.h"
 
 // One-pole smoothing of a float towards a target. The step is taken in double and stored as float,
 // so a glide comes to rest where one more step no longer changes the stored value; only when the
@@ -42,19 +42,20 @@ inline float limitTo (float x, float bound) noexcept
     return lowered < bound ? lowered : bound;
 }
 
-// data[i] = limitTo (data[i] * gain, bound) for a whole block, four samples per SSE2 instruction
-// with the same arithmetic (the compiler turns limitTo's selects into a long blend sequence).
+// data[i] = limitTo (data[i] * gain, bound) for a whole block, four samples per lane operation with
+// the same arithmetic (the compiler turns limitTo's selects into a long blend sequence).
 inline void scaleAndLimit (float* data, int n, float gain, float bound) noexcept
 {
-    const __m128 g = _mm_set1_ps (gain);
-    const __m128 high = _mm_set1_ps (bound);
-    const __m128 low = _mm_set1_ps (-bound);
+    using namespace lanes;
+    const Floats g = splat (gain);
+    const Floats high = splat (bound);
+    const Floats low = splat (-bound);
     int i = 0;
     for (; i + 4 <= n; i += 4)
     {
-        const __m128 x = _mm_mul_ps (_mm_loadu_ps (data + i), g);
-        const __m128 number = _mm_and_ps (x, _mm_cmpeq_ps (x, x));
-        _mm_storeu_ps (data + i, _mm_min_ps (_mm_max_ps (number, low), high));
+        const Floats x = mul (load (data + i), g);
+        const Floats number = keepWhere (equal (x, x), x);
+        store (data + i, minimum (maximum (number, low), high));
     }
     for (; i < n; ++i)
         data[i] = limitTo (data[i] * gain, bound);
@@ -63,14 +64,15 @@ inline void scaleAndLimit (float* data, int n, float gain, float bound) noexcept
 // The same with a gain per sample: data[i] = limitTo (data[i] * gains[i], bound).
 inline void scaleAndLimit (float* data, const float* gains, int n, float bound) noexcept
 {
-    const __m128 high = _mm_set1_ps (bound);
-    const __m128 low = _mm_set1_ps (-bound);
+    using namespace lanes;
+    const Floats high = splat (bound);
+    const Floats low = splat (-bound);
     int i = 0;
     for (; i + 4 <= n; i += 4)
     {
-        const __m128 x = _mm_mul_ps (_mm_loadu_ps (data + i), _mm_loadu_ps (gains + i));
-        const __m128 number = _mm_and_ps (x, _mm_cmpeq_ps (x, x));
-        _mm_storeu_ps (data + i, _mm_min_ps (_mm_max_ps (number, low), high));
+        const Floats x = mul (load (data + i), load (gains + i));
+        const Floats number = keepWhere (equal (x, x), x);
+        store (data + i, minimum (maximum (number, low), high));
     }
     for (; i < n; ++i)
         data[i] = limitTo (data[i] * gains[i], bound);

@@ -11,6 +11,23 @@
 // change of delay bends the pitch), filters the echo (low cut, then high cut) inside the feedback
 // loop and may cross it over to the other channel. Setters may be called from any thread; only the
 // audio thread processes. All memory is allocated in the constructor.
+//
+// What the engine does to one sample is written once, literally, in ReferenceOrder.cpp
+// (processStereoPlain, processMonoPlain): read that first. The other paths are that loop reorganised
+// for speed, and StereoDelayLine.cpp picks one per block:
+// - rest (RestPath.cpp): no smoothed value moves in the block, the usual state; the values are
+//   constants and the samples run in groups of four with the channels side by side;
+// - gliding (GlidePath.cpp, GlideSmoothers.h): some value still moves; each is stepped per sample as
+//   in the reference, several side by side;
+// - framed (FramedPath.h): processStereo with a Frame, either of the two with the plug-in's balance
+//   and output gain done inside the engine's loops;
+// - the reference itself, where a fast path's assumptions fail (delay limits beyond the buffer,
+//   targets that are not finite).
+// The fast paths are written in the named lane operations of Lanes.h: SSE2 where it exists, plain C++
+// elsewhere (or with QUILLON_PORTABLE_LANES). Their identity to the reference is proven by the engine
+// tests, which run each path against processStereoPlain/processMonoPlain over gliding, resting,
+// clamped, short and long delays, odd block sizes and NaN and infinite inputs, and require the same
+// bits; the same tests pass with the plain C++ lane operations.
 class StereoDelayLine
 {
 public:
