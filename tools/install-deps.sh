@@ -21,7 +21,7 @@ packages=(
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
     # real-window tests: drive the editors with the mouse and capture and compare screenshots
-    xdotool imagemagick libxtst-dev
+    xdotool imagemagick libxtst-dev x11-utils
     # a comma-decimal locale for the locale tests (generated below)
     locales
     # fuzzing (clang with its libFuzzer runtime) and the RealtimeSanitizer runtime for the test host
