@@ -21,7 +21,7 @@ packages=(
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
     # real-window tests: drive the editors with the mouse and capture and compare screenshots
-    xdotool imagemagick libxtst-dev
+    xdotool imagemagick libxtst-dev x11-utils
     # a comma-decimal locale for the locale tests (generated below)
     locales
     # fuzzing (clang with its libFuzzer runtime) and the RealtimeSanitizer runtime for the test host
@@ -76,6 +76,9 @@ if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
     if [[ $(id -u) -ne 0 ]]; then sudo_cmd=(sudo); fi
     "${sudo_cmd[@]}" localedef -i de_DE -c -f UTF-8 de_DE.UTF-8
 fi
+
+# Static, position-independent codec libraries for the Linux modules (quick when present).
+"$(dirname "$0")/linux-deps.sh"
 
 if ((windows)); then
     # Static libpng and libjpeg-turbo for MinGW, built once into a cache (quick when present).
