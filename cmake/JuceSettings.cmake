@@ -35,10 +35,18 @@ function(quillon_link_self_contained)
         endif()
         list(APPEND archives "${QUILLON_STATIC_${lib}}")
     endforeach()
-    # The headers and compile flags stay pkg-config's; only what is linked changes.
+    # The headers and compile flags stay pkg-config's; only what is linked changes. JUCE's own image
+    # libraries target links the same archives.
     set_property(TARGET PkgConfig::QUILLON_SYSLIBS PROPERTY INTERFACE_LINK_LIBRARIES ${archives} m)
+    set_property(TARGET pkgconfig_JUCE_IMG_LINUX_DEPS PROPERTY INTERFACE_LINK_LIBRARIES
+        "${QUILLON_STATIC_png16}" "${QUILLON_STATIC_jpeg}" "${QUILLON_STATIC_z}" m)
     target_link_options(quillon_juce_settings INTERFACE
         -static-libstdc++ -static-libgcc LINKER:--exclude-libs,ALL)
+    # What the static libstdc++ asks of a newer glibc than the modules may need (GlibcCompat.cpp),
+    # linked as an object so that it is there whatever order the archives come in.
+    add_library(quillon_glibc_compat OBJECT "${PROJECT_SOURCE_DIR}/processor/GlibcCompat.cpp")
+    set_target_properties(quillon_glibc_compat PROPERTIES POSITION_INDEPENDENT_CODE ON)
+    target_link_libraries(quillon_juce_settings INTERFACE $<TARGET_OBJECTS:quillon_glibc_compat>)
 endfunction()
 
 if(WIN32)

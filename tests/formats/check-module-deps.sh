@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks what a built Linux module needs from the machine it is loaded on: its NEEDED libraries must
-# be glibc's or named in ALLOWED, nothing may need a versioned symbol outside glibc's (no libstdc++,
-# libgcc_s or codec library versions) and no glibc symbol newer than GLIBC_MAX.
+# be glibc's or named in ALLOWED, nothing may need a versioned symbol of any other library (no
+# libstdc++, libgcc_s or codec library versions) and no glibc symbol newer than GLIBC_MAX.
 #   check-module-deps.sh GLIBC_MAX MODULE [ALLOWED_LIBRARY...]
 set -euo pipefail
 max=$1
@@ -31,7 +31,11 @@ while read -r file name; do
                 status=1
             fi ;;
         *)
-            echo "FAIL: $file $name (a version outside glibc's)"; status=1 ;;
+            # Versions of an allowed library (ALSA's, say) are that library's own affair.
+            if [[ " $* " != *" $file "* ]]; then
+                echo "FAIL: $file $name (a version outside glibc's)"
+                status=1
+            fi ;;
     esac
 done < <(readelf -V --wide "$module" | awk '/File: / { file = $5 } /Name: / && file != "" { print file, $3 }' |
     sort -u)
