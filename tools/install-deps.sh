@@ -77,6 +77,9 @@ if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
     "${sudo_cmd[@]}" localedef -i de_DE -c -f UTF-8 de_DE.UTF-8
 fi
 
+# Static, position-independent codec libraries for the Linux modules (quick when present).
+"$(dirname "$0")/linux-deps.sh"
+
 if ((windows)); then
     # Static libpng and libjpeg-turbo for MinGW, built once into a cache (quick when present).
     "$(dirname "$0")/mingw-deps.sh"

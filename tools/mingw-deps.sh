@@ -18,32 +18,12 @@ repo=$PWD
 prefix="${QUILLON_MINGW_PREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/quillon-mingw}"
 recipe=2    # raise when the build steps below change, so every cache is rebuilt
 
-sudo_cmd=()
-if [[ $(id -u) -ne 0 ]]; then sudo_cmd=(sudo); fi
-
-# apt-get source needs deb-src entries: mirror the configured deb ones once, in a file of our own.
-if [[ -z "$(apt-cache showsrc libpng1.6 2>/dev/null)" ]]; then
-    src_list=/etc/apt/sources.list.d/quillon-deb-src.sources
-    {
-        for f in /etc/apt/sources.list.d/*.sources; do
-            [[ -e "$f" && "$f" != "$src_list" ]] || continue
-            # Every enabled stanza of type deb becomes the same stanza of type deb-src.
-            awk 'BEGIN { RS = ""; ORS = "\n\n" }
-                 /(^|\n)Types:[^\n]*(^| )deb( |\n|$)/ && !/(^|\n)Enabled: *no/ {
-                     sub(/(^|\n)Types:[^\n]*/, "\nTypes: deb-src"); sub(/^\n/, ""); print }' "$f"
-        done
-    } | "${sudo_cmd[@]}" tee "$src_list.tmp" >/dev/null
-    if [[ -f /etc/apt/sources.list ]]; then
-        sed -n 's/^deb \(.*\)$/deb-src \1/p' /etc/apt/sources.list \
-            | "${sudo_cmd[@]}" tee /etc/apt/sources.list.d/quillon-deb-src.list >/dev/null
-    fi
-    "${sudo_cmd[@]}" mv "$src_list.tmp" "$src_list"
-    "${sudo_cmd[@]}" apt-get update -qq
-fi
+. "$repo/tools/lib/debian-sources.sh"
+quillon_enable_deb_src
 
 # The source versions apt would prefer now, and the compiler: a change of either rebuilds the cache.
 # (The file "built" in the cache names the source packages actually built.)
-sources=$(apt-get source --print-uris -qq libpng1.6 libjpeg-turbo | grep -o "[^/']*\.dsc'" | tr -d "'" | tr '\n' ' ')
+sources=$(quillon_source_versions libpng1.6 libjpeg-turbo)
 cc_version=$(x86_64-w64-mingw32-gcc-posix --version | head -n1)
 stamp="recipe=$recipe sources=$sources compiler=$cc_version"
 if [[ -f "$prefix/stamp" && "$(cat "$prefix/stamp")" == "$stamp" ]]; then
@@ -54,18 +34,9 @@ echo "Cross-building ${sources}for MinGW into $prefix"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
-# Fetch each source package; where the preferred version cannot be fetched (a mirror without the
-# security archive's sources, for instance), fall back to the release's own version.
-codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
-for pkg in libpng1.6 libjpeg-turbo; do
-    apt-get source -qq --download-only "$pkg" >/dev/null 2>&1 \
-        || apt-get source -qq --download-only "$pkg/$codename" >/dev/null
-done
-# (apt has checked the files against the signed source index; dpkg-source's own signature check
-# would need the uploaders' keys.)
-for dsc in *.dsc; do dpkg-source --no-check -x "$dsc" >/dev/null; done
-png_src=$(find . -maxdepth 1 -type d -name 'libpng1.6-*' | head -n1)
-jpeg_src=$(find . -maxdepth 1 -type d -name 'libjpeg-turbo-*' | head -n1)
+quillon_fetch_sources libpng1.6 libjpeg-turbo
+png_src=$(quillon_source_dir libpng1.6)
+jpeg_src=$(quillon_source_dir libjpeg-turbo)
 
 rm -rf "$prefix"
 toolchain="$repo/cmake/toolchains/mingw-w64-x86_64.cmake"

@@ -17,6 +17,11 @@
 #include "RealtimeSanitizer.h"
 
 #include <dlfcn.h>
+#include <unwind.h>
+
+// The runtime's own malloc and free, behind the ones this host puts in front of them.
+extern "C" void* ___interceptor_malloc (std::size_t);
+extern "C" void ___interceptor_free (void*);
 
 // The interface identifiers are defined in this one file.
 #define INIT_CLASS_IID
@@ -185,9 +190,12 @@ struct EventList final : Vst::IEventList
 // fields, on every block (ClientBufferMapperData::setUpInputChannels: `const auto mapping =
 // map[busIndex]`), which allocates and frees in the audio callback. Nothing on our side avoids it.
 // The allocations made directly by the function the copy is inlined into are let through and
-// counted, through this host's replacements of the global operator new and delete (which the
-// module's calls reach); every other allocation goes to malloc and free as usual and is reported.
+// counted; every other allocation is reported. A module that uses the process's libstdc++ reaches
+// this host's replacements of the global operator new and delete; a module that carries its own
+// libstdc++ keeps its operator new and delete to itself, so there the allocation is recognised in
+// malloc and free, by the first frame on the stack outside the module's own operator new and delete.
 quillon::realtime::ToleratedFunction allocating;
+quillon::realtime::CodeRange moduleAllocator[3];
 
 bool allocationLetThrough (const void* caller)
 {
@@ -195,6 +203,47 @@ bool allocationLetThrough (const void* caller)
         return false;
     allocating.locks.fetch_add (1, std::memory_order_relaxed);
     return true;
+}
+
+bool inModuleAllocator (uintptr_t address)
+{
+    for (const auto& range : moduleAllocator)
+        if (range.contains (address))
+            return true;
+    return false;
+}
+
+struct Walk
+{
+    int frame = 0;
+    bool letThrough = false;
+};
+
+_Unwind_Reason_Code visitFrame (_Unwind_Context* context, void* arg)
+{
+    auto& walk = *static_cast<Walk*> (arg);
+    const auto address = static_cast<uintptr_t> (_Unwind_GetIP (context));
+    // Frame 0 is malloc or free here; the allocator's own frames follow, then its caller.
+    if (walk.frame++ == 0 || inModuleAllocator (address))
+        return walk.frame < 8 ? _URC_NO_REASON : _URC_END_OF_STACK;
+    walk.letThrough = allocating.code.contains (address - 1);
+    return _URC_END_OF_STACK;
+}
+
+thread_local bool walking = false;
+
+// True for a call of malloc or free that the module's own allocator makes for the tolerated function.
+bool moduleAllocationLetThrough()
+{
+    if (!quillon::realtime::inRealtimeSection || walking || moduleAllocator[0].begin == 0)
+        return false;
+    walking = true;
+    Walk walk;
+    _Unwind_Backtrace (visitFrame, &walk);
+    walking = false;
+    if (walk.letThrough)
+        allocating.locks.fetch_add (1, std::memory_order_relaxed);
+    return walk.letThrough;
 }
 
 int failures = 0;
@@ -241,6 +290,25 @@ constexpr int blockSizes[] = {1, 2, 3, 64, 511, 512, 4096, 16384, 20000};
 constexpr int longestBlock = 20000;
 constexpr double sampleRate = 48000.0;
 } // namespace
+
+extern "C" void* malloc (std::size_t size) noexcept
+{
+    if (!moduleAllocationLetThrough())
+        return ___interceptor_malloc (size);
+    __rtsan_off();
+    void* p = ___interceptor_malloc (size);
+    __rtsan_on();
+    return p;
+}
+
+extern "C" void free (void* p) noexcept
+{
+    if (!moduleAllocationLetThrough())
+        return ___interceptor_free (p);
+    __rtsan_off();
+    ___interceptor_free (p);
+    __rtsan_on();
+}
 
 void* operator new (std::size_t size)
 {
@@ -315,6 +383,12 @@ int main (int argc, char** argv)
         if (dladdr (moduleCode, &info) != 0 && info.dli_fname != nullptr)
             allocating.code = quillon::realtime::findFunction (info.dli_fname, reinterpret_cast<uintptr_t> (info.dli_fbase),
                                                                allocating.name);
+        // The module's own allocator, where it carries one (none of these is found otherwise).
+        const char* allocatorNames[] = {"operator new(unsigned long)", "operator delete(void*)",
+                                        "operator delete(void*, unsigned long)"};
+        for (int i = 0; i < 3 && info.dli_fname != nullptr; ++i)
+            moduleAllocator[i] = quillon::realtime::findFunction (info.dli_fname, reinterpret_cast<uintptr_t> (info.dli_fbase),
+                                                                  allocatorNames[i]);
         if (allocating.code.begin == 0)
         {
             std::printf ("FAILED: %s not found in the module's symbol table\n", allocating.name);
