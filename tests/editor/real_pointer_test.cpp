@@ -31,36 +31,21 @@ constexpr float mediumValue = 0.33f;
 // (250 pixels) upwards without the pointer meeting the screen's top edge.
 constexpr int windowX = 40, windowY = 420;
 
-// Which mode buttons the window shows lit: a lit button is crimson over most of its area, an unlit
-// one dark with light lettering.
-juce::String litModeButtons (const juce::Image& shot)
-{
-    const EditorLayout::Bounds buttons[] = {EditorLayout::buttonModeShort, EditorLayout::buttonModeMedium,
-                                            EditorLayout::buttonModeLong, EditorLayout::buttonModeSync};
-    const char* const names[] = {"Short", "Medium", "Long", "Sync"};
-    juce::StringArray lit;
-    for (int b = 0; b < 4; ++b)
-    {
-        const auto& r = buttons[b];
-        int crimson = 0, total = 0;
-        for (int y = r.y; y < std::min (r.bottom(), shot.getHeight()); ++y)
-            for (int x = r.x; x < std::min (r.right(), shot.getWidth()); ++x)
-            {
-                const auto c = shot.getPixelAt (x, y);
-                ++total;
-                if (c.getRed() > 150 && c.getGreen() < 90 && c.getBlue() < 120)
-                    ++crimson;
-            }
-        if (total > 0 && crimson * 2 > total)
-            lit.add (names[b]);
-    }
-    return lit.isEmpty() ? juce::String ("none") : lit.joinIntoString (" ");
-}
-
 juce::Point<int> centreOf (const EditorLayout::Bounds& b)
 {
     return {b.x + b.w / 2, b.y + b.h / 2};
 }
+
+// Where JUCE last saw the pointer move or drag over the editor, in the editor's coordinates.
+struct LastPointer : juce::MouseListener
+{
+    void mouseMove (const juce::MouseEvent& e) override { note (e); }
+    void mouseDrag (const juce::MouseEvent& e) override { note (e); }
+    void note (const juce::MouseEvent& e) { position = e.getEventRelativeTo (editor).getPosition(); }
+
+    juce::Component* editor = nullptr;
+    juce::Point<int> position{-1, -1};
+};
 
 class EditorRealPointer : public ::testing::Test
 {
@@ -69,6 +54,8 @@ protected:
     {
         editor.reset (dynamic_cast<Editor*> (processor->createEditor()));
         ASSERT_NE (editor, nullptr);
+        lastPointer.editor = editor.get();
+        editor->addMouseListener (&lastPointer, true);
         showOnDesktop (*editor);
         editor->setTopLeftPosition (windowX, windowY);
         window = std::make_unique<RealWindow> (*editor, nullptr);
@@ -81,12 +68,39 @@ protected:
     {
         if (window != nullptr)
             window->xdotool ({"mouseup", "1"});
+        if (editor != nullptr)
+            editor->removeMouseListener (&lastPointer);
         recorder.reset();
         window.reset();
         editor.reset();
     }
 
     void tick() { editor->timerCallback(); }
+
+    // Moves the pointer there and runs the message loop until JUCE has seen it arrive (a loaded
+    // machine takes longer than any fixed wait), a second at most.
+    bool moveAndSettle (int x, int y)
+    {
+        if (!window->moveTo (x, y))
+            return false;
+        for (int waited = 0; waited < 1000; waited += 5)
+        {
+            window->wait (5);
+            if (lastPointer.position == juce::Point<int> (x, y))
+                return true;
+        }
+        return false;
+    }
+
+    // Runs the message loop until the condition holds, two seconds at most.
+    bool waitFor (const std::function<bool()>& condition)
+    {
+        for (int waited = 0; waited < 2000 && !condition(); waited += 5)
+            window->wait (5);
+        return condition();
+    }
+
+    LastPointer lastPointer;
 
     std::unique_ptr<VovadarIzadAudioProcessor> processor = makeProcessor();
     std::unique_ptr<Editor> editor;
@@ -196,8 +210,7 @@ TEST_F (EditorRealPointer, ReadOutsSayTheNumberTheControlWasDraggedTo)
         tick();
         auto& slider = c.slider (*editor);
 
-        ASSERT_TRUE (window->moveTo (c.from.x, c.from.y));
-        window->wait (60);
+        ASSERT_TRUE (moveAndSettle (c.from.x, c.from.y));
         ASSERT_TRUE (window->xdotool ({"mousedown", "1"}));
         window->wait (60);
 
@@ -205,8 +218,7 @@ TEST_F (EditorRealPointer, ReadOutsSayTheNumberTheControlWasDraggedTo)
         juce::StringArray wrongNow, wrongReopened;
         for (int i = 0; i <= c.steps; ++i)
         {
-            ASSERT_TRUE (window->moveTo (c.from.x + c.step.x * i, c.from.y + c.step.y * i));
-            window->wait (10);
+            ASSERT_TRUE (moveAndSettle (c.from.x + c.step.x * i, c.from.y + c.step.y * i));
             const double value = slider.getValue();
             tick();
             const auto expected = c.text (value);
@@ -254,7 +266,7 @@ TEST_F (EditorRealPointer, ADragOverTheModeButtonsWhileLearningKeepsTheMode)
     EXPECT_EQ (processor->delayMode.load(), P::mediumMode);
     const auto shot = window->capture();
     ASSERT_TRUE (shot.isValid());
-    EXPECT_EQ (litModeButtons (shot).toStdString(), "Medium");
+    EXPECT_EQ (RealWindow::litModeButtons (shot).toStdString(), "Medium");
 }
 
 // Two mode clicks within one refresh interval: the second one, on the button that was lit before
@@ -268,19 +280,17 @@ TEST_F (EditorRealPointer, TwoQuickModeClicksBothApplyAndShowAtOnce)
     const auto long_ = centreOf (EditorLayout::buttonModeLong);
     const auto medium = centreOf (EditorLayout::buttonModeMedium);
     ASSERT_TRUE (window->click (long_.x, long_.y));
-    window->wait (100);
-    EXPECT_EQ (processor->delayMode.load(), P::longMode);
+    EXPECT_TRUE (waitFor ([&] { return processor->delayMode.load() == P::longMode; }));
     auto shot = window->capture();
     ASSERT_TRUE (shot.isValid());
-    EXPECT_EQ (litModeButtons (shot).toStdString(), "Long");
+    EXPECT_EQ (RealWindow::litModeButtons (shot).toStdString(), "Long");
 
     ASSERT_TRUE (window->click (medium.x, medium.y));
-    window->wait (100);
-    EXPECT_EQ (processor->delayMode.load(), P::mediumMode);
+    EXPECT_TRUE (waitFor ([&] { return processor->delayMode.load() == P::mediumMode; }));
     EXPECT_EQ (processor->getParameter (P::mode), mediumValue);
     shot = window->capture();
     ASSERT_TRUE (shot.isValid());
-    EXPECT_EQ (litModeButtons (shot).toStdString(), "Medium");
+    EXPECT_EQ (RealWindow::litModeButtons (shot).toStdString(), "Medium");
     editor->startTimer (Editor::refreshIntervalMs);
 }
 

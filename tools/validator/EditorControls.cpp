@@ -44,7 +44,7 @@ String describe (const std::vector<HostEvent>& events)
         const auto name = e.parameter >= 0 ? String (parameterNames[e.parameter]) : String ("other");
         parts.add (e.kind == HostEvent::beginGesture ? "begin " + name
                    : e.kind == HostEvent::endGesture ? "end " + name
-                                              : name + "=" + String (e.value, 4));
+                                                     : name + "=" + String (e.value, 4));
     }
 
     return parts.isEmpty() ? String ("nothing") : parts.joinIntoString (", ");
@@ -158,39 +158,6 @@ float lastValue (const std::vector<HostEvent>& events)
     return -1.0f;
 }
 
-// Which mode buttons the window shows lit. A lit button is drawn crimson on most of its area, an
-// unlit one dark with light lettering.
-String litModeButtons (const Image& shot)
-{
-    const EditorLayout::Bounds buttons[] = {EditorLayout::buttonModeShort, EditorLayout::buttonModeMedium,
-                                            EditorLayout::buttonModeLong, EditorLayout::buttonModeSync};
-    const char* const names[] = {"Short", "Medium", "Long", "Sync"};
-    StringArray lit;
-
-    for (int b = 0; b < 4; ++b)
-    {
-        const auto& r = buttons[b];
-        int crimson = 0, total = 0;
-
-        for (int y = r.y; y < jmin (r.bottom(), shot.getHeight()); ++y)
-        {
-            for (int x = r.x; x < jmin (r.right(), shot.getWidth()); ++x)
-            {
-                const auto c = shot.getPixelAt (x, y);
-                ++total;
-
-                if (c.getRed() > 150 && c.getGreen() < 90 && c.getBlue() < 120)
-                    ++crimson;
-            }
-        }
-
-        if (total > 0 && crimson * 2 > total)
-            lit.add (names[b]);
-    }
-
-    return lit.isEmpty() ? String ("none") : lit.joinIntoString (" ");
-}
-
 Point<int> centreOf (const EditorLayout::Bounds& b)
 {
     return {b.x + b.w / 2, b.y + b.h / 2};
@@ -280,7 +247,8 @@ void Validator::checkEditorControls()
         expect (before.isValid(), "screenshot of the window");
 
         if (before.isValid())
-            expect (litModeButtons (before) == "Medium", "a new editor lights Medium only", litModeButtons (before));
+            expect (RealWindow::litModeButtons (before) == "Medium", "a new editor lights Medium only",
+                    RealWindow::litModeButtons (before));
 
         const auto long_ = centreOf (EditorLayout::buttonModeLong);
         expect (window.click (long_.x, long_.y), "xdotool clicks Long");
@@ -303,8 +271,9 @@ void Validator::checkEditorControls()
                 "clicking Long sends Mode 0.66 once, without a gesture", describe (events));
 
         const auto after = window.capture();
-        expect (after.isValid() && litModeButtons (after) == "Long", "one refresh tick later only Long is lit",
-                after.isValid() ? litModeButtons (after) : String ("no screenshot"));
+        expect (after.isValid() && RealWindow::litModeButtons (after) == "Long",
+                "one refresh tick later only Long is lit",
+                after.isValid() ? RealWindow::litModeButtons (after) : String ("no screenshot"));
     }
 
     // Clicking the lit button sends nothing and leaves it lit.
@@ -315,8 +284,8 @@ void Validator::checkEditorControls()
         const auto events = recorder.take();
         expect (events.empty(), "clicking the lit Long sends nothing", describe (events));
         const auto shot = window.capture();
-        expect (shot.isValid() && litModeButtons (shot) == "Long", "Long stays lit",
-                shot.isValid() ? litModeButtons (shot) : String ("no screenshot"));
+        expect (shot.isValid() && RealWindow::litModeButtons (shot) == "Long", "Long stays lit",
+                shot.isValid() ? RealWindow::litModeButtons (shot) : String ("no screenshot"));
     }
 
     editor.reset();

@@ -1,5 +1,7 @@
 #include "RealWindow.h"
 
+#include "EditorLayout.h"
+
 using namespace juce;
 
 RealWindow::RealWindow (Component& windowContent, std::function<void()> whileWaitingToUse)
@@ -110,4 +112,37 @@ Image RealWindow::capture()
         return {};
 
     return ImageFileFormat::loadFrom (file.getFile());
+}
+
+// Which mode buttons the window shows lit. A lit button is drawn crimson on most of its area, an
+// unlit one dark with light lettering.
+String RealWindow::litModeButtons (const Image& shot)
+{
+    const EditorLayout::Bounds buttons[] = {EditorLayout::buttonModeShort, EditorLayout::buttonModeMedium,
+                                            EditorLayout::buttonModeLong, EditorLayout::buttonModeSync};
+    const char* const names[] = {"Short", "Medium", "Long", "Sync"};
+    StringArray lit;
+
+    for (int b = 0; b < 4; ++b)
+    {
+        const auto& r = buttons[b];
+        int crimson = 0, total = 0;
+
+        for (int y = r.y; y < jmin (r.bottom(), shot.getHeight()); ++y)
+        {
+            for (int x = r.x; x < jmin (r.right(), shot.getWidth()); ++x)
+            {
+                const auto c = shot.getPixelAt (x, y);
+                ++total;
+
+                if (c.getRed() > 150 && c.getGreen() < 90 && c.getBlue() < 120)
+                    ++crimson;
+            }
+        }
+
+        if (total > 0 && crimson * 2 > total)
+            lit.add (names[b]);
+    }
+
+    return lit.isEmpty() ? String ("none") : lit.joinIntoString (" ");
 }

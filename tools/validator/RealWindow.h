@@ -31,6 +31,10 @@ public:
     // The window's pixels as the X server shows them; invalid when the capture failed.
     juce::Image capture();
 
+    // Which of the editor's mode buttons a capture shows lit, by name ("Short", "Medium", "Long",
+    // "Sync"), separated by spaces.
+    static juce::String litModeButtons (const juce::Image& capture);
+
     // Keeps the message loop (and `whileWaiting`) running for this long.
     void wait (int milliseconds);
 
