@@ -32,6 +32,8 @@ packages=(
     gdb
     # artwork
     fonts-roboto-unhinted
+    # release packages: the .deb's dependencies (dpkg-shlibdeps) and its check
+    dpkg-dev lintian
 )
 
 # The benchmark's peers; no test needs them.
