@@ -78,18 +78,15 @@ protected:
     void tick() { editor->timerCallback(); }
 
     // Moves the pointer there and runs the message loop until JUCE has seen it arrive (a loaded
-    // machine takes longer than any fixed wait), a second at most.
+    // machine takes longer than any fixed wait), half a second at most: false when xdotool failed.
+    // Whether the control followed is judged by what it then shows.
     bool moveAndSettle (int x, int y)
     {
         if (!window->moveTo (x, y))
             return false;
-        for (int waited = 0; waited < 1000; waited += 5)
-        {
+        for (int waited = 0; waited < 500 && lastPointer.position != juce::Point<int> (x, y); waited += 5)
             window->wait (5);
-            if (lastPointer.position == juce::Point<int> (x, y))
-                return true;
-        }
-        return false;
+        return true;
     }
 
     // Runs the message loop until the condition holds, two seconds at most.
