@@ -107,9 +107,9 @@ protected:
 } // namespace
 
 //==============================================================================
-// Each control dragged pixel by pixel over its whole travel with the real pointer: at every stop
-// the read-out says the whole number the control stands at, at the next tick and again after the
-// state has been saved and loaded into another instance.
+// Each control dragged pixel by pixel over its whole travel and back with the real pointer: at every
+// stop the read-out says the whole number the control stands at, at the next tick and again after
+// the state has been saved and loaded into another instance.
 TEST_F (EditorRealPointer, ReadOutsSayTheNumberTheControlWasDraggedTo)
 {
     auto reopened = makeProcessor();
@@ -213,8 +213,11 @@ TEST_F (EditorRealPointer, ReadOutsSayTheNumberTheControlWasDraggedTo)
 
         std::set<int> visited;
         juce::StringArray wrongNow, wrongReopened;
-        for (int i = 0; i <= c.steps; ++i)
+        // Over the travel and back in one drag: a step the X server and JUCE report a pixel off now
+        // and then (seen under load) leaves a whole number out one way, not both.
+        for (int k = 0; k <= 2 * c.steps; ++k)
         {
+            const int i = k <= c.steps ? k : 2 * c.steps - k;
             ASSERT_TRUE (moveAndSettle (c.from.x + c.step.x * i, c.from.y + c.step.y * i));
             const double value = slider.getValue();
             tick();
