@@ -196,11 +196,16 @@ bool VovadarIzadAudioProcessor::hasUsableTempo (const juce::AudioPlayHead::Posit
 
 float VovadarIzadAudioProcessor::syncDelaySamples() const noexcept
 {
-    const float wholeNotes = SyncDivisionLengths[currentSyncDivision()] * 60.0f;
-    const double bpm = positionInfo.getBpm().orFallback (0.0);
-    const double denominator = static_cast<double> (denominatorOf (positionInfo));
+    return syncDelaySamplesAt (currentSyncDivision(), positionInfo.getBpm().orFallback (0.0),
+                               denominatorOf (positionInfo), currentSampleRate.load (relaxed));
+}
+
+float VovadarIzadAudioProcessor::syncDelaySamplesAt (int division, double bpm, int denominator,
+                                                     float sampleRate) noexcept
+{
+    const float wholeNotes = SyncDivisionLengths[division] * 60.0f;
     const double samples =
-        static_cast<double> (wholeNotes) / bpm * denominator * static_cast<double> (currentSampleRate.load (relaxed));
+        static_cast<double> (wholeNotes) / bpm * static_cast<double> (denominator) * static_cast<double> (sampleRate);
     constexpr double largest = static_cast<double> (std::numeric_limits<float>::max());
     return static_cast<float> (std::clamp (samples, -largest, largest));
 }

@@ -94,6 +94,9 @@ public:
     // positionInfo holds a positive tempo and denominator (hasUsableTempo); the caller limits the
     // result through the delay line.
     float syncDelaySamples() const noexcept;
+    // The same law for any division (0..24), tempo, denominator and rate; the editor's read-out asks
+    // it whether a division is longer than the delay line holds.
+    static float syncDelaySamplesAt (int division, double bpm, int denominator, float sampleRate) noexcept;
     static bool hasUsableTempo (const juce::AudioPlayHead::PositionInfo& info) noexcept;
 
     // syncDivisionIndex limited to the tables, whatever was stored.

@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <utility>
 
 namespace params = quillon::parameters;
@@ -155,16 +154,10 @@ juce::String VovadarIzadAudioProcessorEditor::delayTimeText (float seconds, floa
         // The request as the audio thread computes it at this tempo, before the delay line limits it.
         const double bpm = audioProcessor.syncTempoBpm.load (relaxed);
         const int denominator = audioProcessor.syncTempoDenominator.load (relaxed);
-        if (bpm > 0.0 && denominator > 0)
-        {
-            const float wholeNotes = SyncDivisionLengths[index] * 60.0f;
-            const double samples = static_cast<double> (wholeNotes) / bpm * static_cast<double> (denominator) *
-                                   static_cast<double> (sampleRate);
-            constexpr double largest = static_cast<double> (std::numeric_limits<float>::max());
-            if (static_cast<float> (std::min (samples, largest)) > static_cast<float> (line.maxDelay))
-                return fixedDecimalText (static_cast<double> (static_cast<float> (line.maxDelay) / sampleRate), 2) +
-                       " s";
-        }
+        if (bpm > 0.0 && denominator > 0 &&
+            VovadarIzadAudioProcessor::syncDelaySamplesAt (index, bpm, denominator, sampleRate) >
+                static_cast<float> (line.maxDelay))
+            return fixedDecimalText (static_cast<double> (static_cast<float> (line.maxDelay) / sampleRate), 2) + " s";
         return SyncDivisionNames[index];
     }
 
