@@ -51,6 +51,8 @@ if [[ " $* " == *" --windows "* ]]; then
         libz-mingw-w64-dev dpkg-dev
         # Wine runs the Windows tests (wine64 is the loader, wine the launcher scripts)
         wine wine64
+        # the Windows release packages: the setup program (NSIS) and the zip
+        nsis zip unzip
     )
 fi
 
