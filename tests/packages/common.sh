@@ -34,3 +34,29 @@ lv2_bundle_found()
     grep -Eq "^[[:space:]]*Bundle:[[:space:]]*file://$2/?\$" <<<"$info" || { echo "$info" | head -n 20; fail "lv2info finds $1 elsewhere than $2"; }
     echo "lv2info finds $1 in $2"
 }
+
+# ardour_scanners_find VST3_BUNDLE VST2_MODULE: Ardour's own scanners (which Ardour runs before it lists
+# VST3 and VST2 plug-ins) load the installed modules and write Quillon, at its installed path, into
+# their caches.
+ardour_scanners_find()
+{
+    local lib=/usr/lib/ardour7 cache="$work/ardour-cache"
+    [[ -x "$lib/ardour-vst3-scanner" && -x "$lib/ardour-vst-scanner" ]] || fail "Ardour's plug-in scanners are not installed"
+    rm -rf "$cache"
+    mkdir -p "$cache" "$work/ardour-home"
+    ardour_scan()
+    {
+        HOME="$work/ardour-home" XDG_CACHE_HOME="$cache" DISPLAY=no-display LD_LIBRARY_PATH="$lib" \
+            "$lib/$1" -f "$2" >"$work/scanner.log" 2>&1 || { cat "$work/scanner.log"; fail "$1 failed on $2"; }
+        grep -q "Found Plugin: .*Quillon" "$work/scanner.log" || { cat "$work/scanner.log"; fail "$1 found no Quillon in $2"; }
+    }
+    ardour_scan ardour-vst3-scanner "$1"
+    grep -lqF "bundle=\"$1\"" "$cache"/ardour7/vst/*.v3i 2>/dev/null &&
+        grep -qF 'name="Quillon" vendor="Marrowfield" category="Fx|Delay"' "$cache"/ardour7/vst/*.v3i ||
+        fail "Ardour's VST3 cache does not list Quillon in $1"
+    ardour_scan ardour-vst-scanner "$2"
+    grep -lqF "binary=\"$2\"" "$cache"/ardour7/vst/*.v2i 2>/dev/null &&
+        grep -qF 'name="Quillon" creator="Marrowfield"' "$cache"/ardour7/vst/*.v2i ||
+        fail "Ardour's VST2 cache does not list Quillon in $2"
+    echo "Ardour's scanners find Quillon in $1 and $2"
+}

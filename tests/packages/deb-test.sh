@@ -61,6 +61,7 @@ dpkg -s quillon | grep '^Depends:'
 HOME="$work/home" lv2_bundle_found "$uri" /usr/lib/lv2/Quillon.lv2
 validate_installed "$formats_dir" "$validator" "$uri" \
     /usr/lib/vst3/Quillon.vst3 /usr/lib/lv2/Quillon.lv2 /usr/lib/vst/Quillon.so
+ardour_scanners_find /usr/lib/vst3/Quillon.vst3 /usr/lib/vst/Quillon.so
 
 echo "== dpkg -r =="
 dpkg -r quillon

@@ -61,6 +61,7 @@ unexpected=$(comm -13 <(paths "$work/before") <(paths "$work/installed") |
 HOME="$home" lv2_bundle_found "$uri" "$home/.lv2/Quillon.lv2"
 validate_installed "$formats_dir" "$validator" "$uri" \
     "$home/.vst3/Quillon.vst3" "$home/.lv2/Quillon.lv2" "$home/.vst/Quillon.so"
+ardour_scanners_find "$home/.vst3/Quillon.vst3" "$home/.vst/Quillon.so"
 
 echo "== install.sh again (replaces its copies), then uninstall.sh =="
 HOME="$home" "$top/install.sh" >/dev/null
