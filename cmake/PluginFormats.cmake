@@ -11,6 +11,9 @@
 # Installation (cmake --install, tools/main.sh): per user by default, with the install prefix at the
 # home folder: ~/.vst3, ~/.lv2, ~/.vst and ~/.local/bin. QUILLON_INSTALL_SYSTEM_WIDE switches to the
 # system layout under the prefix (/usr/local by default): lib/vst3, lib/lv2, lib/vst and bin.
+# The factory presets (tools/presets): VST3 files in the VST3 preset folder's Marrowfield/Quillon
+# (~/.vst3/presets, or share/vst3/presets under the prefix), VST2 files in the same layout under
+# ~/.vst/presets (share/vst/presets); the LV2 presets live inside the bundle.
 
 # fst's folder holds only its three headers, so it goes on the include path by itself; a two-file
 # folder of ours gives JUCE the pluginterfaces/vst2.x names it includes.
@@ -42,6 +45,8 @@ if(QUILLON_INSTALL_SYSTEM_WIDE)
     set(QUILLON_INSTALL_LV2_DIR "lib/lv2" CACHE INTERNAL "")
     set(QUILLON_INSTALL_VST_DIR "lib/vst" CACHE INTERNAL "")
     set(QUILLON_INSTALL_BIN_DIR "bin" CACHE INTERNAL "")
+    set(QUILLON_INSTALL_VST3_PRESET_DIR "share/vst3/presets/${QUILLON_COMPANY_NAME}/${QUILLON_PRODUCT_NAME}" CACHE INTERNAL "")
+    set(QUILLON_INSTALL_VST2_PRESET_DIR "share/vst/presets/${QUILLON_COMPANY_NAME}/${QUILLON_PRODUCT_NAME}" CACHE INTERNAL "")
 else()
     if(CMAKE_INSTALL_PREFIX_INITIALIZED_TO_DEFAULT AND DEFINED ENV{HOME})
         set(CMAKE_INSTALL_PREFIX "$ENV{HOME}" CACHE PATH "Install prefix" FORCE)
@@ -50,6 +55,8 @@ else()
     set(QUILLON_INSTALL_LV2_DIR ".lv2" CACHE INTERNAL "")
     set(QUILLON_INSTALL_VST_DIR ".vst" CACHE INTERNAL "")
     set(QUILLON_INSTALL_BIN_DIR ".local/bin" CACHE INTERNAL "")
+    set(QUILLON_INSTALL_VST3_PRESET_DIR ".vst3/presets/${QUILLON_COMPANY_NAME}/${QUILLON_PRODUCT_NAME}" CACHE INTERNAL "")
+    set(QUILLON_INSTALL_VST2_PRESET_DIR ".vst/presets/${QUILLON_COMPANY_NAME}/${QUILLON_PRODUCT_NAME}" CACHE INTERNAL "")
 endif()
 
 # Tells whoever installs where a format went (tools/main.sh prints these lines).
@@ -148,6 +155,14 @@ function(quillon_configure_plugin_formats target)
                 "-DCOUNT=9" # the parameters of processor/Parameters.h
                 -P "${PROJECT_SOURCE_DIR}/cmake/Lv2ControlPorts.cmake"
             VERBATIM)
+        # The factory presets (tools/presets): presets.ttl, listed in the manifest just written.
+        # The generator is a tool of the build machine; a cross build has no LV2 bundle.
+        if(NOT CMAKE_CROSSCOMPILING)
+            add_dependencies(${target}_LV2 quillon_preset_files)
+            add_custom_command(TARGET ${target}_LV2 POST_BUILD
+                COMMAND quillon_preset_files --lv2 "$<TARGET_FILE_DIR:${target}_LV2>" --lv2-uri "${QUILLON_LV2_URI}"
+                VERBATIM)
+        endif()
         install(DIRECTORY "$<TARGET_FILE_DIR:${target}_LV2>"
             DESTINATION "${QUILLON_INSTALL_LV2_DIR}" USE_SOURCE_PERMISSIONS)
         _quillon_report_install("LV2" "${QUILLON_INSTALL_LV2_DIR}" "${QUILLON_PRODUCT_NAME}.lv2")

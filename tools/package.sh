@@ -2,8 +2,10 @@
 # Makes the Linux release packages from the release build (building it first if it is missing):
 #   Quillon-<version>-linux-x86_64.tar.gz  the modules in the hosts' layout, install.sh, uninstall.sh,
 #                                          README, LICENSE, CHANGELOG and the third-party notices
-#   quillon_<version>_amd64.deb            /usr/lib/vst3, /usr/lib/lv2, /usr/lib/vst, /usr/bin and
-#                                          /usr/share/doc/quillon; Depends from dpkg-shlibdeps
+#   quillon_<version>_amd64.deb            /usr/lib/vst3, /usr/lib/lv2, /usr/lib/vst, /usr/bin, the
+#                                          presets in /usr/share/vst3/presets and /usr/share/vst/presets
+#                                          (Marrowfield/Quillon) and /usr/share/doc/quillon; Depends
+#                                          from dpkg-shlibdeps
 #   Quillon-<version>-windows-x64.zip      Quillon.dll, Quillon.vst3, README, LICENSE, CHANGELOG and
 #                                          the notices, from the Windows build
 #   Quillon-<version>-windows-x64-setup.exe  the Windows setup program (NSIS, tools/packaging/quillon.nsi)

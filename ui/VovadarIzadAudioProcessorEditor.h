@@ -41,6 +41,10 @@ public:
 
     void buttonClicked (juce::Button*) override;
 
+    // A right-click on the background (BackgroundMenu.cpp) opens this menu: the factory presets.
+    void mouseDown (const juce::MouseEvent&) override;
+    juce::PopupMenu createBackgroundMenu();
+
     // Shows the processor's delay mode: lights its button and gives the delay-time knob its range.
     void updateModeDisplay();
     // MIDI learn on or off, for the processor and for the controls' learn highlight.

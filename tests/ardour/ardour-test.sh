@@ -3,11 +3,14 @@
 # parameters set through Ardour, exported, saved, re-opened, exported again, and a DelayTime
 # automation lane played back. Run under tests/formats/with-xvfb.sh (its own X server and HOME).
 #
-#   ardour-test.sh FORMAT PLUGIN RENDER CHECK
+#   ardour-test.sh FORMAT PLUGIN RENDER CHECK [PRESET]
 #     FORMAT  LV2, VST3 or VST2
 #     PLUGIN  the built plug-in: the Quillon.lv2 folder, the Quillon.vst3 folder or Quillon.so
 #     RENDER  quillon-render, which renders the exported clicks for comparison
 #     CHECK   quillon-wav-check (tests/ardour/wav_check.cpp)
+#     PRESET  a factory preset's name: instead of the settings, Ardour makes Quillon with that
+#             preset loaded from the plug-in's own presets (LV2: the bundle's presets.ttl); then
+#             only the create and dry steps run, and the export must equal quillon-render --preset
 #
 # Checked: Ardour lists the nine parameters, shows the defaults on a fresh insert and the values set
 # after a re-open; the echo of the first click lands at the DelayTime lag; the export equals
@@ -29,6 +32,7 @@ format=$1
 plugin=$(realpath "$2")
 render=$3
 check=$4
+preset=${5:-}
 here=$(cd "$(dirname "$0")" && pwd)
 
 work=$(mktemp -d)
@@ -92,7 +96,7 @@ run_step()
             cd "$rundir"
             ulimit -c unlimited
             QUILLON_STEP=$step QUILLON_FORMAT=$format QUILLON_WORK=$work QUILLON_SETTINGS=$settings \
-                exec ardour7-lua "$here/session.lua"
+                QUILLON_PRESET=$preset exec ardour7-lua "$here/session.lua"
         ) >"$work/$step.log" 2>&1 || status=$?
         ardours_own=0
         if ((status != 0)); then
@@ -130,7 +134,15 @@ run_step()
     exit 1
 }
 
-for step in create reopen dry automate; do
+steps=(create reopen dry automate)
+if [[ -n "$preset" ]]; then
+    # The preset's nine values, as the renderer applies them (its --list-parameters value column).
+    preset_values=$("$render" --preset "$preset" --list-parameters | awk 'NR > 1 { printf "%s%s=%s", sep, $2, $4; sep = "," }')
+    [[ -n "$preset_values" ]] || { echo "quillon-render knows no preset $preset" >&2; exit 1; }
+    settings=""
+    steps=(create dry)
+fi
+for step in "${steps[@]}"; do
     run_step $step
 done
 cat "$results"
@@ -155,6 +167,22 @@ expect_values()
         fi
     done
 }
+
+if [[ -n "$preset" ]]; then
+    # Loaded with the preset, Quillon shows its values from the start; its export is the renderer's.
+    expect_values fresh "$preset_values"
+    expect_values set "$preset_values"
+    "$render" --quiet --tail 0 --bits 32 --block 1024 --preset "$preset" "$work/dry.wav" "$work/rendered.wav"
+    # LV2 in Ardour differs from the renderer by a few millionths (see docs/TESTING.md); Dub Echo's
+    # long, high feedback carries it further: measured 1.08e-5.
+    "$check" close "$work/wet.wav" "$work/rendered.wav" 2e-5 || fail "Ardour's export differs from quillon-render --preset"
+    if ((failures > 0)); then
+        echo "$failures check(s) failed ($format, preset $preset)"
+        exit 1
+    fi
+    echo "Ardour test passed ($format, preset $preset)"
+    exit 0
+fi
 
 expected_after_set=$defaults
 for pair in ${settings//,/ }; do

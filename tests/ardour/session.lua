@@ -7,6 +7,8 @@
 --   QUILLON_FORMAT   LV2, VST3 or VST2
 --   QUILLON_WORK     the test's folder (session inside it, exports written to it)
 --   QUILLON_SETTINGS "Name=value,..." the values set through Ardour in the create step
+--   QUILLON_PRESET   a preset's label: in the create step Quillon is made with Ardour loading that
+--                    preset (from the LV2 bundle's presets) instead of the settings
 -- Results are appended to $QUILLON_WORK/results.txt as they come, one "key value..." per line:
 -- Ardour 7.3 sometimes aborts while freeing an exporter after the file is complete.
 
@@ -14,6 +16,7 @@ local step = os.getenv ("QUILLON_STEP")
 local format = os.getenv ("QUILLON_FORMAT")
 local work = os.getenv ("QUILLON_WORK")
 local settings = os.getenv ("QUILLON_SETTINGS") or ""
+local preset = os.getenv ("QUILLON_PRESET") or ""
 local names = { "DelayTime", "DelayFeedback", "Mode", "Balance", "PingPong", "HighCut", "LowCut", "DryWet", "Gain" }
 local rate = 48000
 local range_end = 24 * rate -- both clicks (10 s and 22 s) and their first echoes
@@ -143,11 +146,22 @@ if step == "create" then
 	-- The values are set before the plug-in joins the track, so that it runs with them from its
 	-- first block, as it does after the re-opening: the delay's glide then takes the same path
 	-- in both and the two exports can be compared sample for sample.
-	local proc = ARDOUR.LuaAPI.new_plugin (Session, "Quillon", plugin_types[format], "")
+	local proc = ARDOUR.LuaAPI.new_plugin (Session, "Quillon", plugin_types[format], preset)
 	if proc:isnil () then
 		fail ("Ardour cannot find Quillon as " .. format)
 	end
 	local found = parameters (proc)
+	if preset ~= "" then
+		local plugin = proc:to_insert ():plugin (0)
+		local record = plugin:preset_by_label (preset)
+		if not record.valid then
+			fail ("Ardour lists no preset " .. preset)
+		end
+		result ("preset", record.uri)
+		if plugin:last_preset ().label ~= preset then
+			fail ("Ardour did not load the preset " .. preset .. " (last: " .. plugin:last_preset ().label .. ")")
+		end
+	end
 	report_values ("fresh", proc, found)
 	for name, value in settings:gmatch ("(%w+)=([%d.]+)") do
 		if not ARDOUR.LuaAPI.set_processor_param (proc, found[name], tonumber (value)) then

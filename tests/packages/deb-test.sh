@@ -45,7 +45,8 @@ while read -r path; do
     if [[ -e "$path" || -L "$path" ]]; then echo "$path"; fi
 done <"$work/contents" >"$work/present"
 for path in /usr/lib/vst3/Quillon.vst3 /usr/lib/lv2/Quillon.lv2 /usr/lib/vst/Quillon.so /usr/bin/Quillon \
-    /usr/bin/quillon-render /usr/share/doc/quillon; do
+    /usr/bin/quillon-render /usr/share/doc/quillon /usr/share/vst3/presets/Marrowfield/Quillon \
+    /usr/share/vst/presets/Marrowfield/Quillon; do
     if grep -qx "$path" "$work/present"; then fail "$path exists already (installed some other way); remove it first"; fi
     grep -qx "$path" "$work/contents" || fail "the package has no $path"
 done

@@ -22,7 +22,8 @@ tar -xzf "$tarball" -C "$work"
 top="$work/$(basename "$tarball" .tar.gz)"
 for file in install.sh uninstall.sh README.md LICENSE THIRD-PARTY-NOTICES.md CHANGELOG.md \
     resources/RobotoRegular-LICENSE.txt vst3/Quillon.vst3/Contents/x86_64-linux/Quillon.so \
-    lv2/Quillon.lv2/manifest.ttl lv2/Quillon.lv2/libQuillon.so vst/Quillon.so bin/Quillon bin/quillon-render; do
+    lv2/Quillon.lv2/manifest.ttl lv2/Quillon.lv2/libQuillon.so lv2/Quillon.lv2/presets.ttl vst/Quillon.so \
+    bin/Quillon bin/quillon-render "presets/vst3/Quillon/Dub Echo.vstpreset" "presets/vst/Quillon/Dub Echo.fxp"; do
     [[ -f "$top/$file" ]] || fail "the archive has no $file"
 done
 
@@ -42,7 +43,8 @@ snapshot "$home" >"$work/before"
 echo "== install.sh =="
 HOME="$home" "$top/install.sh"
 for item in vst3/Quillon.vst3:.vst3/Quillon.vst3 lv2/Quillon.lv2:.lv2/Quillon.lv2 vst/Quillon.so:.vst/Quillon.so \
-    bin/Quillon:.local/bin/Quillon bin/quillon-render:.local/bin/quillon-render; do
+    bin/Quillon:.local/bin/Quillon bin/quillon-render:.local/bin/quillon-render \
+    presets/vst3/Quillon:.vst3/presets/Marrowfield/Quillon presets/vst/Quillon:.vst/presets/Marrowfield/Quillon; do
     diff -r "$top/${item%%:*}" "$home/${item#*:}" >/dev/null || fail "~/${item#*:} is not the archive's ${item%%:*}"
 done
 [[ -x "$home/.local/bin/Quillon" && -x "$home/.local/bin/quillon-render" ]] || fail "the programs are not executable"
@@ -55,7 +57,9 @@ missing=$(comm -23 "$work/before" "$work/installed")
 [[ -z "$missing" ]] || fail "install.sh changed what was there: $missing"
 unexpected=$(comm -13 <(paths "$work/before") <(paths "$work/installed") |
     grep -Ev '^(\.vst3|\.vst|\.local/bin|\.local/share/quillon|\.local/share/quillon/quillon-install\.txt)$' |
-    grep -Ev '^(\.vst3/Quillon\.vst3|\.lv2/Quillon\.lv2|\.vst/Quillon\.so|\.local/bin/Quillon|\.local/bin/quillon-render)(/|$)' || true)
+    grep -Ev '^(\.vst3|\.vst)/presets(/Marrowfield)?$' |
+    grep -Ev '^(\.vst3/Quillon\.vst3|\.lv2/Quillon\.lv2|\.vst/Quillon\.so|\.local/bin/Quillon|\.local/bin/quillon-render)(/|$)' |
+    grep -Ev '^(\.vst3|\.vst)/presets/Marrowfield/Quillon(/|$)' || true)
 [[ -z "$unexpected" ]] || fail "install.sh made more than the copies: $unexpected"
 
 HOME="$home" lv2_bundle_found "$uri" "$home/.lv2/Quillon.lv2"
@@ -74,7 +78,8 @@ echo "== --prefix =="
 prefix="$work/some/prefix"
 "$top/install.sh" --prefix "$prefix" >/dev/null
 for path in lib/vst3/Quillon.vst3/Contents/x86_64-linux/Quillon.so lib/lv2/Quillon.lv2/manifest.ttl \
-    lib/vst/Quillon.so bin/Quillon bin/quillon-render share/quillon/quillon-install.txt; do
+    lib/vst/Quillon.so bin/Quillon bin/quillon-render share/quillon/quillon-install.txt \
+    "share/vst3/presets/Marrowfield/Quillon/Dub Echo.vstpreset" "share/vst/presets/Marrowfield/Quillon/Dub Echo.fxp"; do
     [[ -f "$prefix/$path" ]] || fail "install.sh --prefix did not install $path"
 done
 "$top/uninstall.sh" --prefix "$prefix"

@@ -2,7 +2,8 @@
 # The Windows packages as a musician uses them, under Wine: the zip holds what it should; the setup
 # program, run silently (/S), installs the VST3 bundle into Common Files\VST3, Quillon.dll into
 # C:\Program Files\VSTPlugins, the documents and an uninstaller registered in Add/Remove Programs;
-# the Windows test hosts load the installed modules from there and render exactly what Linux renders;
+# the factory presets go into Documents\VST3 Presets\Marrowfield\Quillon (.vstpreset) and beside the
+# documents (.fxp); the Windows test hosts load the installed modules and render what Linux renders;
 # the uninstaller, run silently, removes every file the setup installed and its registry entries.
 # Then the same with the VST2 folder chosen on the command line (/D=).
 #
@@ -44,13 +45,22 @@ for file in "${expected_zip[@]}"; do
     [[ -f "$work/zip/$file" ]] || fail "the zip has no $file"
 done
 unexpected=$(cd "$work/zip" && find . -type f | sed 's|^\./||' | grep -vxF -f <(printf '%s\n' "${expected_zip[@]}") |
-    grep -v "^$top/Quillon.vst3/" || true)
+    grep -Ev "^$top/(Quillon\.vst3/|presets/vst3/[^/]+\.vstpreset\$|presets/vst2/[^/]+\.fxp\$)" || true)
 [[ -z "$unexpected" ]] || fail "the zip holds files it should not: $unexpected"
-echo "the zip holds Quillon.dll, Quillon.vst3, README, LICENSE, CHANGELOG and the notices"
+vst3_presets=$(find "$work/zip/$top/presets/vst3" -name '*.vstpreset' | wc -l)
+vst2_presets=$(find "$work/zip/$top/presets/vst2" -name '*.fxp' | wc -l)
+((vst3_presets >= 16 && vst3_presets == vst2_presets)) ||
+    fail "the zip holds $vst3_presets VST3 and $vst2_presets VST2 presets"
+echo "the zip holds Quillon.dll, Quillon.vst3, $vst3_presets presets in each format, README, LICENSE, CHANGELOG and the notices"
 
 # A copy of the prepared prefix, so that nothing this test does stays in the other tests' prefix.
 cp -a "$prefix_template" "$WINEPREFIX"
 drive_c="$WINEPREFIX/drive_c"
+# Wine links the user's Documents to the real home folder; here it is a folder of the prefix's own.
+user_dir=$(find "$drive_c/users" -mindepth 1 -maxdepth 1 ! -name Public -print -quit)
+user_c=${user_dir#"$drive_c/"}
+rm -f "$user_dir/Documents"
+mkdir -p "$user_dir/Documents"
 
 # Every path under C: with its kind and, for files, a checksum, but not what Windows and Wine themselves
 # keep changing: temporary files, Wine's logs and caches.
@@ -79,9 +89,15 @@ install_and_check()
         "Program Files/Quillon/THIRD-PARTY-NOTICES.md" "Program Files/Quillon/CHANGELOG.md"
         "Program Files/Quillon/RobotoRegular-LICENSE.txt")
     local file
+    local vst3_presets_c="$user_c/Documents/VST3 Presets/Marrowfield/Quillon"
+    local vst2_presets_c="Program Files/Quillon/VST2 presets" preset
+    for preset in "$work/zip/$top"/presets/vst3/*.vstpreset; do expected+=("$vst3_presets_c/${preset##*/}"); done
+    for preset in "$work/zip/$top"/presets/vst2/*.fxp; do expected+=("$vst2_presets_c/${preset##*/}"); done
     for file in "${expected[@]}"; do
         [[ -f "$drive_c/$file" ]] || fail "the setup did not install C:/$file"
     done
+    diff -r "$drive_c/$vst3_presets_c" "$work/zip/$top/presets/vst3" >/dev/null || fail "the installed VST3 presets are not the zip's"
+    diff -r "$drive_c/$vst2_presets_c" "$work/zip/$top/presets/vst2" >/dev/null || fail "the installed VST2 presets are not the zip's"
     cmp -s "$drive_c/$vst2_c/Quillon.dll" "$work/zip/$top/Quillon.dll" || fail "the installed Quillon.dll is not the zip's"
     diff -r "$drive_c/$vst3_c" "$work/zip/$top/Quillon.vst3" >/dev/null || fail "the installed Quillon.vst3 is not the zip's"
 
@@ -90,7 +106,8 @@ install_and_check()
     [[ ! -s "$work/removed" ]] || fail "the setup removed what was there: $(cat "$work/removed")"
     comm -13 "$work/before" "$work/installed" | sed -n 's/^f \.\///p' >"$work/new-files"
     echo "the setup installed $(wc -l <"$work/new-files") files:"
-    sed 's/^/  C:\//' "$work/new-files"
+    grep -v 'presets/' "$work/new-files" | sed 's/^/  C:\//'
+    echo "  and $(grep -c 'presets/' "$work/new-files") preset files"
     # Every new file is one of Quillon's: the VST3 bundle's, the VST2 module, the documents.
     local stray
     stray=$(grep -vxF -f <(printf '%s\n' "${expected[@]}") "$work/new-files" | grep -v "^$vst3_c/" || true)

@@ -5,6 +5,9 @@
 #   sudo ./install.sh --system   for every user: /usr/local/lib/vst3, lib/lv2, lib/vst and bin
 #   ./install.sh --prefix DIR    the same layout under DIR (DIR/lib/vst3, ..., DIR/bin)
 #
+# The factory presets go into the VST3 and VST2 preset folders, Marrowfield/Quillon in each:
+# ~/.vst3/presets and ~/.vst/presets for you, share/vst3/presets and share/vst/presets otherwise.
+#
 # It says what it copies and which folders it creates, and touches nothing else. A record of both is
 # kept (quillon-install.txt, under .local/share/quillon or DIR/share/quillon) so that uninstall.sh
 # removes exactly that. Run again, it replaces the copies it installed before.

@@ -18,7 +18,8 @@ if [[ ! -f "$build/CMakeCache.txt" ]]; then
 fi
 if ! stage_install; then
     echo "== Building the plug-ins and quillon-render in $build =="
-    cmake --build "$build" --target Quillon_VST3 Quillon_LV2 Quillon_VST Quillon_Standalone quillon_render
+    cmake --build "$build" --target Quillon_VST3 Quillon_LV2 Quillon_VST Quillon_Standalone quillon_render \
+        quillon_preset_file_set
     stage_install || { cat "$work/install.log" >&2; exit 1; }
 fi
 cache_value() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"; }
@@ -27,18 +28,23 @@ vst3="$installed/$(cache_value QUILLON_INSTALL_VST3_DIR)/Quillon.vst3"
 lv2="$installed/$(cache_value QUILLON_INSTALL_LV2_DIR)/Quillon.lv2"
 vst="$installed/$(cache_value QUILLON_INSTALL_VST_DIR)/Quillon.so"
 bin="$installed/$(cache_value QUILLON_INSTALL_BIN_DIR)"
-for part in "$vst3" "$lv2" "$vst" "$bin/Quillon" "$bin/quillon-render"; do
+vst3_presets="$installed/$(cache_value QUILLON_INSTALL_VST3_PRESET_DIR)"
+vst2_presets="$installed/$(cache_value QUILLON_INSTALL_VST2_PRESET_DIR)"
+for part in "$vst3" "$lv2" "$vst" "$bin/Quillon" "$bin/quillon-render" "$vst3_presets" "$vst2_presets"; do
     [[ -e "$part" ]] || { echo "the build installed no $part" >&2; exit 1; }
 done
 
-# Copies the modules and programs into the layout under $1: VST3 VST2 LV2 BIN folders in that order.
+# Copies the modules and programs into the layout under $1: VST3 VST2 LV2 BIN folders in that order,
+# then the factory presets' VST3 and VST2 files into the folders $5 and $6.
 place_modules()
 {
-    mkdir -p "$1" "$2" "$3" "$4"
+    mkdir -p "$1" "$2" "$3" "$4" "$5" "$6"
     cp -R "$vst3" "$1/"
     cp "$vst" "$2/"
     cp -R "$lv2" "$3/"
     cp "$bin/Quillon" "$bin/quillon-render" "$4/"
+    cp "$vst3_presets"/*.vstpreset "$5/"
+    cp "$vst2_presets"/*.fxp "$6/"
     # No symbol table or debugging sections: hosts need only the dynamic symbols.
     find "$1" "$2" "$3" "$4" -type f \( -name '*.so' -o -name Quillon -o -name quillon-render \) \
         -exec strip --strip-unneeded --remove-section=.comment --remove-section=.note {} +
@@ -48,7 +54,7 @@ place_modules()
 #---------------------------------------------------------------------------------------------------
 echo "== $tarball =="
 top="$work/tar/Quillon-$version-linux-x86_64"
-place_modules "$top/vst3" "$top/vst" "$top/lv2" "$top/bin"
+place_modules "$top/vst3" "$top/vst" "$top/lv2" "$top/bin" "$top/presets/vst3/Quillon" "$top/presets/vst/Quillon"
 cp tools/packaging/install.sh tools/packaging/uninstall.sh tools/packaging/layout.sh "$top/"
 cp README.md LICENSE THIRD-PARTY-NOTICES.md CHANGELOG.md "$top/"
 mkdir "$top/resources"
@@ -60,7 +66,8 @@ tar --sort=name --mtime="@$epoch" --owner=0 --group=0 --numeric-owner -C "$work/
 #---------------------------------------------------------------------------------------------------
 echo "== $deb =="
 root="$work/deb"
-place_modules "$root/usr/lib/vst3" "$root/usr/lib/vst" "$root/usr/lib/lv2" "$root/usr/bin"
+place_modules "$root/usr/lib/vst3" "$root/usr/lib/vst" "$root/usr/lib/lv2" "$root/usr/bin" \
+    "$root/usr/share/vst3/presets/Marrowfield/Quillon" "$root/usr/share/vst/presets/Marrowfield/Quillon"
 doc="$root/usr/share/doc/quillon"
 mkdir -p "$doc" "$root/DEBIAN"
 cp README.md THIRD-PARTY-NOTICES.md "$doc/"

@@ -1,13 +1,14 @@
 ; Quillon's Windows setup program (64-bit), built by tools/package.sh with NSIS:
 ;   makensis -DVERSION=1.1.0 -DDIST=<folder with Quillon.dll and Quillon.vst3> -DDOCS=<folder with
-;            the README, LICENSE and notices> [-DPRESETS=<folder of .vstpreset files>] -DOUTFILE=<exe>
-;            tools/packaging/quillon.nsi
+;            the README, LICENSE and notices> -DVST3_PRESETS=<folder of .vstpreset files>
+;            -DVST2_PRESETS=<folder of .fxp files> -DUNINSTALL_LIST=<the .nsh tools/package.sh writes>
+;            -DESTIMATED_SIZE_KB=<n> -DOUTFILE=<exe> tools/packaging/quillon.nsi
 ;
 ; It installs
 ;   the VST3 bundle     into C:\Program Files\Common Files\VST3\Quillon.vst3 (the folder VST3 hosts scan)
 ;   the VST2 Quillon.dll into a folder the user chooses (default C:\Program Files\VSTPlugins)
-;   the documents and the uninstaller into C:\Program Files\Quillon
-;   the VST3 presets    into Documents\VST3 Presets\Marrowfield\Quillon (when the build made them)
+;   the documents, the uninstaller and the VST2 presets (.fxp) into C:\Program Files\Quillon
+;   the VST3 presets    into Documents\VST3 Presets\Marrowfield\Quillon, where VST3 hosts list them
 ; and registers the uninstaller in Add/Remove Programs. "setup.exe /S" installs silently, "/D=<folder>"
 ; (last on the command line) chooses the VST2 folder. The uninstaller removes exactly the files the
 ; setup installed, then each folder the setup may have created if it is left empty.
@@ -22,8 +23,8 @@ ManifestDPIAware true
 !include "LogicLib.nsh"
 !include "x64.nsh"
 
-!ifndef VERSION | DIST | DOCS | OUTFILE
-  !error "VERSION, DIST, DOCS and OUTFILE must be defined (-D on makensis's command line)"
+!ifndef VERSION | DIST | DOCS | VST3_PRESETS | VST2_PRESETS | UNINSTALL_LIST | ESTIMATED_SIZE_KB | OUTFILE
+  !error "VERSION, DIST, DOCS, VST3_PRESETS, VST2_PRESETS, UNINSTALL_LIST, ESTIMATED_SIZE_KB and OUTFILE must be defined (-D)"
 !endif
 
 !define PRODUCT "Quillon"
@@ -87,14 +88,14 @@ Section "Quillon"
   File "${DOCS}/THIRD-PARTY-NOTICES.md"
   File "${DOCS}/CHANGELOG.md"
   File "${DOCS}/RobotoRegular-LICENSE.txt"
+  SetOutPath "${DOCS_DIR}\VST2 presets"
+  File "${VST2_PRESETS}/*.fxp"
   WriteUninstaller "${DOCS_DIR}\Uninstall.exe"
 
-!ifdef PRESETS
-  ; Presets belong to the user who installs, in that user's Documents.
+  ; VST3 hosts list the presets of the user who installs, in that user's Documents.
   SetShellVarContext current
   SetOutPath "${PRESETS_PARENT}\${COMPANY}\${PRODUCT}"
-  File "${PRESETS}/*.vstpreset"
-!endif
+  File "${VST3_PRESETS}/*.vstpreset"
 
   WriteRegStr HKLM "${SETTINGS_KEY}" "VST2Folder" "$INSTDIR"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT} ${VERSION} (VST3, VST2)"
@@ -121,13 +122,14 @@ Section "Uninstall"
   !insertmacro RemoveVst3Bundle "${VST3_DIR}\${PRODUCT}.vst3"
   RMDir "${VST3_DIR}"
 
-!ifdef PRESETS
   SetShellVarContext current
-  !insertmacro RemovePresets "${PRESETS_PARENT}\${COMPANY}\${PRODUCT}"
+  !insertmacro RemoveVst3Presets "${PRESETS_PARENT}\${COMPANY}\${PRODUCT}"
   RMDir "${PRESETS_PARENT}\${COMPANY}\${PRODUCT}"
   RMDir "${PRESETS_PARENT}\${COMPANY}"
   RMDir "${PRESETS_PARENT}"
-!endif
+
+  !insertmacro RemoveVst2Presets "${DOCS_DIR}\VST2 presets"
+  RMDir "${DOCS_DIR}\VST2 presets"
 
   Delete "${DOCS_DIR}\README.md"
   Delete "${DOCS_DIR}\LICENSE"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Removes what install.sh installed, given the same choice of place:
 #
-#   ./uninstall.sh                 for you alone (~/.vst3, ~/.lv2, ~/.vst, ~/.local/bin)
+#   ./uninstall.sh                 for you alone (~/.vst3, ~/.lv2, ~/.vst, ~/.local/bin, and the
+#                                  presets in ~/.vst3/presets and ~/.vst/presets)
 #   sudo ./uninstall.sh --system   for every user (/usr/local)
 #   ./uninstall.sh --prefix DIR
 #

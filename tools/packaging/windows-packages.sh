@@ -1,6 +1,7 @@
 # The Windows packages, sourced by tools/package.sh (which sets version, epoch, work, windows_build,
 # out, zip and setup): the zip and the setup program (NSIS), from the Windows build's dist folder
-# (build/windows/dist: Quillon.dll and the Quillon.vst3 bundle, as tools/main.sh leaves them).
+# (build/windows/dist: Quillon.dll and the Quillon.vst3 bundle, as tools/main.sh leaves them) and the
+# factory presets' files, which the Linux build generates (they are the same bytes on every platform).
 
 if [[ ! -f "$windows_build/CMakeCache.txt" ]]; then
     if [[ "$windows_build" != build/windows ]]; then
@@ -15,6 +16,13 @@ echo "== Windows plug-ins in $windows_build =="
 cmake --build "$windows_build" --target Quillon_VST_dist Quillon_VST3_dist >"$work/windows-build.log" ||
     { cat "$work/windows-build.log" >&2; exit 1; }
 windows_dist="$windows_build/dist"
+if [[ ! -f "$build/CMakeCache.txt" ]]; then
+    echo "no Linux build in $build to take the preset files from (--build DIR)" >&2
+    exit 1
+fi
+cmake --build "$build" --target quillon_preset_file_set >"$work/presets-build.log" ||
+    { cat "$work/presets-build.log" >&2; exit 1; }
+preset_files=$(sed -n 's/^QUILLON_PRESET_FILES_DIR:[A-Z]*=//p' "$build/CMakeCache.txt")
 for part in "$windows_dist/Quillon.dll" "$windows_dist/Quillon.vst3/Contents/x86_64-win/Quillon.vst3"; do
     [[ -f "$part" ]] || { echo "the Windows build made no $part" >&2; exit 1; }
 done
@@ -28,6 +36,9 @@ x86_64-w64-mingw32-strip --strip-debug "$windows_stage/Quillon.dll" \
     "$windows_stage/Quillon.vst3/Contents/x86_64-win/Quillon.vst3"
 cp README.md LICENSE THIRD-PARTY-NOTICES.md CHANGELOG.md "$windows_stage/"
 cp resources/RobotoRegular-LICENSE.txt "$windows_stage/resources/"
+mkdir -p "$windows_stage/presets/vst3" "$windows_stage/presets/vst2"
+cp "$preset_files"/vst3/*.vstpreset "$windows_stage/presets/vst3/"
+cp "$preset_files"/vst2/*.fxp "$windows_stage/presets/vst2/"
 chmod -R u+w,go-w,a+rX "$windows_stage"
 find "$windows_stage" -exec touch -h -d "@$epoch" {} +
 
@@ -51,6 +62,13 @@ uninstall_list="$work/uninstall-list.nsh"
         sed 's|^\./||; s|/|\\|g; s|.*|  RMDir "${BUNDLE}\\&"|'
     echo '  RMDir "${BUNDLE}"'
     echo '!macroend'
+    # The presets, by name.
+    echo '!macro RemoveVst3Presets FOLDER'
+    (cd "$windows_stage/presets/vst3" && ls | LC_ALL=C sort) | sed 's|.*|  Delete "${FOLDER}\\&"|'
+    echo '!macroend'
+    echo '!macro RemoveVst2Presets FOLDER'
+    (cd "$windows_stage/presets/vst2" && ls | LC_ALL=C sort) | sed 's|.*|  Delete "${FOLDER}\\&"|'
+    echo '!macroend'
 } >"$uninstall_list"
 
 windows_docs="$work/windows-docs"
@@ -60,6 +78,7 @@ cp "$windows_stage"/{README.md,LICENSE,THIRD-PARTY-NOTICES.md,CHANGELOG.md} \
 estimated_kb=$(du -sk --apparent-size "$windows_stage" | cut -f1)
 makensis -V2 -NOCD -INPUTCHARSET UTF8 \
     "-DVERSION=$version" "-DDIST=$windows_stage" "-DDOCS=$windows_docs" \
+    "-DVST3_PRESETS=$windows_stage/presets/vst3" "-DVST2_PRESETS=$windows_stage/presets/vst2" \
     "-DUNINSTALL_LIST=$uninstall_list" "-DESTIMATED_SIZE_KB=$estimated_kb" \
     "-DOUTFILE=$out/$setup" tools/packaging/quillon.nsi >"$work/makensis.log" 2>&1 ||
     { cat "$work/makensis.log" >&2; echo "makensis failed" >&2; exit 1; }

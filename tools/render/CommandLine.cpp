@@ -116,6 +116,12 @@ Options parseCommandLine (const std::vector<std::string>& arguments)
 
         if (name == "--set")
             options.settings.push_back (parseSetting (value()));
+        else if (name == "--preset")
+        {
+            options.preset = value();
+            if (options.preset.empty())
+                usageError ("--preset expects a preset's name", "--preset");
+        }
         else if (name == "--state")
             options.stateFile = value();
         else if (name == "--save-state")
@@ -160,6 +166,8 @@ Options parseCommandLine (const std::vector<std::string>& arguments)
             options.monoOut = flag();
         else if (name == "--list-parameters")
             options.listParameters = flag();
+        else if (name == "--list-presets")
+            options.listPresets = flag();
         else if (name == "--quiet" || name == "-q")
             options.quiet = flag();
         else if (name == "--timing")
@@ -177,7 +185,7 @@ Options parseCommandLine (const std::vector<std::string>& arguments)
         usageError ("too many arguments", positional[2]);
     if (positional.size() == 1)
         usageError ("missing OUTPUT after INPUT", positional[0]);
-    if (positional.empty() && !options.listParameters && options.saveStateFile.empty())
+    if (positional.empty() && !options.listParameters && !options.listPresets && options.saveStateFile.empty())
         usageError ("missing INPUT and OUTPUT", "quillon-render [options] INPUT OUTPUT (see --help)");
     if (positional.size() == 2)
     {
@@ -192,13 +200,17 @@ Options parseCommandLine (const std::vector<std::string>& arguments)
 std::string usageText()
 {
     return R"(Usage: quillon-render [options] INPUT OUTPUT
-       quillon-render [--state FILE] [--set NAME=VALUE ...] --list-parameters
+       quillon-render [--state FILE] [--preset NAME] [--set NAME=VALUE ...] --list-parameters
+       quillon-render --list-presets
 
 Runs an audio file through Quillon as a host would and writes the result.
 
   --set NAME=VALUE        set a parameter (DelayTime, DelayFeedback, Mode, Balance, PingPong,
                           HighCut, LowCut, DryWet, Gain; any letter case) to a normalised value
                           0..1; repeatable, applied in the order given, after --state
+                          and --preset
+  --preset NAME           start from a factory preset (any letter case; see --list-presets),
+                          applied after --state; the MIDI bindings and channel stay as they were
   --state FILE            load a saved state first (host bytes or the bare XML document)
   --save-state FILE       write the state as it stands after processing
   --bpm X                 tempo of the play head that Sync mode follows (default 120)
@@ -211,6 +223,7 @@ Runs an audio file through Quillon as a host would and writes the result.
   --bits 16|24|32         output sample format (default: 32-bit float for WAV, 24-bit for AIFF
                           and FLAC; Ogg Vorbis has none)
   --list-parameters       print index, name, default, value and text of every parameter
+  --list-presets          print the factory presets: category, name and what each is for
   --timing                report the time spent reading, processing and writing
   --quiet                 no progress bar
   --help                  this text

@@ -33,6 +33,7 @@ struct Options
 {
     std::string input, output;
     std::vector<ParameterSetting> settings;
+    std::string preset; // a factory preset's name, applied after --state and before --set
     std::string stateFile, saveStateFile, midiFile;
     double bpm = 120.0;
     int timeSignatureNumerator = 4;
@@ -42,6 +43,7 @@ struct Options
     std::optional<double> tailSeconds; // empty: until the echo has died away
     std::optional<int> bits;           // empty: the format's default
     bool listParameters = false;
+    bool listPresets = false;
     bool quiet = false;
     bool timing = false;
     bool help = false;

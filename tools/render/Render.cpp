@@ -4,6 +4,7 @@
 
 #include "Render.h"
 
+#include "FactoryPresets.h"
 #include "StateDocument.h"
 #include "VovadarIzadAudioProcessor.h"
 
@@ -390,6 +391,24 @@ int run (const Options& options, const std::atomic<bool>& interrupted)
         return 0;
     }
 
+    // One preset a line, its fields separated by tabs: category, name, what it is for.
+    if (options.listPresets)
+    {
+        for (const auto* p = presets::begin(); p != presets::end(); ++p)
+            std::printf ("%s\t%s\t%s\n", p->category, p->name, p->purpose);
+        std::fflush (stdout);
+        if (options.input.empty() && !options.listParameters && options.saveStateFile.empty())
+            return 0;
+    }
+
+    const presets::FactoryPreset* preset = nullptr;
+    if (!options.preset.empty())
+    {
+        preset = presets::find (juce::String::fromUTF8 (options.preset.c_str()));
+        if (preset == nullptr)
+            usageError ("unknown preset (see --list-presets)", options.preset);
+    }
+
     auto processor = std::make_unique<VovadarIzadAudioProcessor>();
 
     // Parameter names as hosts see them, in any letter case.
@@ -458,12 +477,15 @@ int run (const Options& options, const std::atomic<bool>& interrupted)
     if (!processor->setBusesLayout (layout))
         failure ("the processor does not accept this channel layout", options.input);
 
-    // The host's sequence: prepare, restore the state, then the parameter changes in order.
+    // The host's sequence: prepare, restore the state, load the preset, then the parameter changes
+    // in order.
     processor->setNonRealtime (true);
     processor->setRateAndBufferSizeDetails (rate, options.blockSize);
     processor->prepareToPlay (rate, options.blockSize);
     if (state.getSize() > 0)
         processor->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+    if (preset != nullptr)
+        presets::apply (*preset, *processor);
     for (const auto& [index, value] : settings)
         processor->setParameter (index, value);
 

@@ -3,26 +3,55 @@
 // editor). Prints one line per check; the exit code is the number of failures (at most 100).
 //
 //   quillon_validator FORMAT LOCATION [PEER_FORMAT PEER_LOCATION]
+//   quillon_validator presets FORMAT LOCATION PRESET_DIR REFERENCE_DIR INPUT.wav
+//   quillon_validator refuse-preset FORMAT LOCATION FILE REASON
 //
 // FORMAT is VST3, LV2 or VST; LOCATION is the .vst3 bundle, the .lv2 bundle folder or the VST2
-// module. With a peer, states are also exchanged between the two formats.
+// module. With a peer, states are also exchanged between the two formats. The preset runs are
+// described in PresetChecks.h.
 
 #include "HostedPlugin.h"
+#include "PresetChecks.h"
 #include "Validator.h"
 #include "XErrors.h"
 
 #include <iostream>
 
+namespace
+{
+int runPresetChecks (int argc, char* argv[])
+{
+    const juce::String mode (argv[1]);
+    HostedPlugin plugin (argv[2], argv[3], QUILLON_LV2_URI);
+    if (!plugin.isLoaded())
+    {
+        std::cout << "FAIL " << plugin.getFormatName() << ": loading: " << plugin.getError() << std::endl;
+        return 100;
+    }
+    const auto failures = mode == "presets" ? presetchecks::checkAll (plugin, juce::File (argv[4]),
+                                                                      juce::File (argv[5]), juce::File (argv[6]))
+                                            : presetchecks::checkRefused (plugin, juce::File (argv[4]), argv[5]);
+    return juce::jmin (failures, 100);
+}
+} // namespace
+
 int main (int argc, char* argv[])
 {
-    if (argc != 3 && argc != 5)
+    const juce::String mode (argc > 1 ? argv[1] : "");
+    const bool presetRun = (mode == "presets" && argc == 7) || (mode == "refuse-preset" && argc == 6);
+    if (!presetRun && argc != 3 && argc != 5)
     {
-        std::cerr << "usage: " << argv[0] << " FORMAT LOCATION [PEER_FORMAT PEER_LOCATION]\n";
+        std::cerr << "usage: " << argv[0] << " FORMAT LOCATION [PEER_FORMAT PEER_LOCATION]\n"
+                  << "       " << argv[0] << " presets FORMAT LOCATION PRESET_DIR REFERENCE_DIR INPUT.wav\n"
+                  << "       " << argv[0] << " refuse-preset FORMAT LOCATION FILE REASON\n";
         return 100;
     }
 
     juce::ScopedJuceInitialiser_GUI juce;
     ignoreXErrors();
+
+    if (presetRun)
+        return runPresetChecks (argc, argv);
 
     HostedPlugin plugin (argv[1], argv[2], QUILLON_LV2_URI);
     std::unique_ptr<HostedPlugin> peer;

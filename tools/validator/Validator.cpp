@@ -211,9 +211,19 @@ void Validator::checkIdentity()
         expect (instance->getLatencySamples() == 0, "latency 0", String (instance->getLatencySamples()));
         expect (instance->getTailLengthSeconds() == 0.0, "tail 0 s", String (instance->getTailLengthSeconds()));
         expect (instance->getName() == "Quillon", "instance name is \"Quillon\"", instance->getName());
-        // JUCE's VST3 wrapper lists programs only when there are several.
+        // JUCE's VST3 wrapper lists programs only when there are several. An LV2 host lists the
+        // bundle's presets: the plug-in's one program, then the factory presets (checked by the
+        // preset run, formats.presets.LV2).
         if (format == "VST3")
             note ("programs seen by the host: " + String (instance->getNumPrograms()));
+        else if (format == "LV2")
+        {
+            StringArray names;
+            for (int i = 0; i < instance->getNumPrograms(); ++i)
+                names.add (instance->getProgramName (i));
+            expect (names.contains ("default"), "the plug-in's one program among the bundle's presets",
+                    names.joinIntoString (", "));
+        }
         else
             expect (instance->getNumPrograms() == 1, "one program", String (instance->getNumPrograms()));
     }
