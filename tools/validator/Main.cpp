@@ -19,7 +19,8 @@
 
 namespace
 {
-int runPresetChecks (int argc, char* argv[])
+// argv: program, "presets" or "refuse-preset", FORMAT, LOCATION, then that mode's arguments (checked by main).
+int runPresetChecks (char* argv[])
 {
     const juce::String mode (argv[1]);
     HostedPlugin plugin (argv[2], argv[3], QUILLON_LV2_URI);
@@ -51,7 +52,7 @@ int main (int argc, char* argv[])
     ignoreXErrors();
 
     if (presetRun)
-        return runPresetChecks (argc, argv);
+        return runPresetChecks (argv);
 
     HostedPlugin plugin (argv[1], argv[2], QUILLON_LV2_URI);
     std::unique_ptr<HostedPlugin> peer;
