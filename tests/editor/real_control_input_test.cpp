@@ -144,16 +144,16 @@ protected:
         return true;
     }
 
-    // Keys go where the X server's input focus is. With no window manager on the test's server,
-    // the focus stays with the window under the pointer unless someone sets it: here the test does
-    // what a window manager does for the window the user has been clicking in.
+    // Keys go where the X server's input focus is, which the field's window takes when the field
+    // opens; a hand then needs a moment to type. The first key event after the server's focus
+    // changes may reach the window before JUCE has settled which component has the focus, so the
+    // text is typed only once a Shift press and release (which types nothing) has come through.
     bool type (const juce::String& text)
     {
-        if (!window->xdotool ({"windowfocus", "W"}))
-            return false;
         window->wait (200);
-        if (!waitFor ([this] { return field().hasKeyboardFocus (false); }))
+        if (!waitFor ([this] { return field().hasKeyboardFocus (false); }) || !window->xdotool ({"key", "shift"}))
             return false;
+        window->wait (100);
         return window->xdotool ({"type", "--delay", "30", text}) && window->xdotool ({"key", "Return"});
     }
 
