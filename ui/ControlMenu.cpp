@@ -14,7 +14,7 @@ namespace
 constexpr auto relaxed = std::memory_order_relaxed;
 
 // The names the options panel uses for the parameters, in parameter order.
-constexpr const char* controlNames[params::count] = {"Time",      "Feedback", "Mode",    "Input Balance", "L/R Cross",
+constexpr const char* controlNames[params::count] = {"Time",     "Feedback", "Mode",   "Input Balance", "L/R Cross",
                                                      "High Cut", "Low Cut",  "Output", "Gain"};
 
 constexpr const char* modeNames[] = {"Short", "Medium", "Long", "Sync"};
@@ -178,8 +178,8 @@ void ControlMenu::openValueEntry (int parameter)
     // Over the control, inside the editor: in the editor's own coordinates, so a scaled editor
     // scales the field with it.
     const auto control = editor.getLocalArea (slider->getParentComponent(), slider->getBounds());
-    const auto area = juce::Rectangle<int> (72, 22).withCentre (control.getCentre()).constrainedWithin (
-        editor.getLocalBounds());
+    const auto area =
+        juce::Rectangle<int> (72, 22).withCentre (control.getCentre()).constrainedWithin (editor.getLocalBounds());
     if (valueEntry.getParentComponent() != &editor)
         editor.addChildComponent (valueEntry);
     valueEntry.open (area, readoutFor (parameter),
@@ -229,8 +229,8 @@ void ControlMenu::stepMode (int direction)
     const int mode = editor.audioProcessor.delayMode.load (relaxed);
     if (mode < params::shortMode || mode > params::syncMode)
         return;
-    const int next = std::clamp (mode + direction, static_cast<int> (params::shortMode),
-                                 static_cast<int> (params::syncMode));
+    const int next =
+        std::clamp (mode + direction, static_cast<int> (params::shortMode), static_cast<int> (params::syncMode));
     if (next != mode)
         withGesture (params::mode, [&] { setNotifying (params::mode, modeValues[next]); });
 }

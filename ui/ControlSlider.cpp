@@ -127,8 +127,7 @@ void ControlSlider::mouseDoubleClick (const juce::MouseEvent& e)
 
 void ControlSlider::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
 {
-    if (!isEnabled() || e.mods.isAnyMouseButtonDown() || !(getMaximum() > getMinimum()) ||
-        isRepeat (e, lastWheelTime))
+    if (!isEnabled() || e.mods.isAnyMouseButtonDown() || !(getMaximum() > getMinimum()) || isRepeat (e, lastWheelTime))
         return;
     const int direction = wheelDirection (wheel);
     if (direction == 0)

@@ -15,8 +15,8 @@ public:
     ValueEntry();
     ~ValueEntry() override;
 
-    // Opens over `area` (in the coordinates of the parent it has been added to) with `text` selected. `accept` is asked on
-    // Return and answers whether it took the text.
+    // Opens over `area` (in the coordinates of the parent it has been added to) with `text`
+    // selected. `accept` is asked on Return and answers whether it took the text.
     void open (juce::Rectangle<int> area, const juce::String& text, std::function<bool (const juce::String&)> accept);
     void close();
 

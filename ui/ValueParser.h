@@ -11,10 +11,10 @@ namespace quillon::valueentry
 {
 struct Context
 {
-    int delayMode = 1;             // the processor's delay mode: 0 Short, 1 Medium, 2 Long, 3 Sync
-    float timeRangeLow = 0.1f;     // seconds, the free modes' range
+    int delayMode = 1;         // the processor's delay mode: 0 Short, 1 Medium, 2 Long, 3 Sync
+    float timeRangeLow = 0.1f; // seconds, the free modes' range
     float timeRangeHigh = 1.0f;
-    juce::String readoutUnit;      // the unit the control's read-out shows now ("ms", "kHz", ...), for plain numbers
+    juce::String readoutUnit; // the unit the control's read-out shows now ("ms", "kHz", ...), for plain numbers
 };
 
 // The normalised value (0..1) for `parameter`, or nothing when the text is not a value of that

@@ -41,7 +41,9 @@ std::string describe (const std::vector<HostEvent>& events)
 {
     std::string s;
     for (const auto& e : events)
-        s += (e.kind == HostEvent::begin ? "begin " : e.kind == HostEvent::end ? "end " : "value ") +
+        s += (e.kind == HostEvent::begin ? "begin "
+              : e.kind == HostEvent::end ? "end "
+                                         : "value ") +
              std::to_string (e.index) + (e.kind == HostEvent::value ? "=" + std::to_string (e.v) : "") + "; ";
     return s;
 }
@@ -148,7 +150,9 @@ struct Notch
 TEST_F (EditorControlInput, EachWheelNotchIsOneGestureOfAFineStep)
 {
     const auto slider = [] (std::unique_ptr<juce::Slider> Editor::*member)
-    { return [member] (Editor& e) -> juce::Component& { return *(e.*member); }; };
+    {
+        return [member] (Editor& e) -> juce::Component& { return *(e.*member); };
+    };
 
     // A notch is 1/50 of the travel, with Shift 1/500, never less than one step of the control.
     const Notch notches[] = {
@@ -319,7 +323,7 @@ TEST_F (EditorControlInput, ResetIsOneGestureToTheDoubleClickValue)
         int parameter;
         float expected;
     } cases[] = {
-        {P::balance, 0.5f}, {P::pingPong, 0.5f},      {P::dryWet, 0.5f},    {P::highCut, 0.0f},   {P::lowCut, 0.0f},
+        {P::balance, 0.5f}, {P::pingPong, 0.5f},      {P::dryWet, 0.5f},    {P::highCut, 0.0f},     {P::lowCut, 0.0f},
         {P::gain, 0.9f},    {P::delayFeedback, 0.5f}, {P::delayTime, 0.0f}, {P::mode, mediumValue},
     };
     for (const auto& c : cases)
@@ -341,9 +345,9 @@ TEST_F (EditorControlInput, ResetIsOneGestureToTheDoubleClickValue)
 // A right-click opens the menu and moves nothing: a plain slider would have jumped to the pointer.
 TEST_F (EditorControlInput, ARightClickOpensTheMenuAndMovesNothing)
 {
-    for (auto* control : std::initializer_list<juce::Component*>{
-             editor->sliderBalance.get(), editor->sliderDelayFeedback.get(), editor->sliderGain.get(),
-             editor->buttonModeLong.get()})
+    for (auto* control :
+         std::initializer_list<juce::Component*>{editor->sliderBalance.get(), editor->sliderDelayFeedback.get(),
+                                                 editor->sliderGain.get(), editor->buttonModeLong.get()})
     {
         SCOPED_TRACE (control->getName());
         tick();
@@ -391,11 +395,12 @@ TEST_F (EditorControlInput, ShiftMakesADragTenTimesFiner)
             const double start = c.slider->getValue();
             record();
             // From the thumb's own position on the slider, so a plain press moves nothing.
-            const auto from = c.slider->isHorizontal()
-                                  ? editor->getLocalPoint (c.slider, juce::Point<float> (
-                                                                         c.slider->getPositionOfValue (start),
-                                                                         static_cast<float> (c.slider->getHeight()) / 2.0f))
-                                  : mouse->centreOf (*c.slider);
+            const auto from =
+                c.slider->isHorizontal()
+                    ? editor->getLocalPoint (c.slider,
+                                             juce::Point<float> (c.slider->getPositionOfValue (start),
+                                                                 static_cast<float> (c.slider->getHeight()) / 2.0f))
+                    : mouse->centreOf (*c.slider);
             dragWith (shift ? juce::ModifierKeys::shiftModifier : juce::ModifierKeys(), from, from + c.move, 10);
             EXPECT_NEAR (c.slider->getValue() - start, shift ? c.fineStep : c.normalStep, 1.0);
             int begins = 0, ends = 0;
@@ -464,11 +469,16 @@ TEST_F (EditorControlInput, TooltipsNameTheControlAndSayItsReadOut)
         juce::Component* control;
         const char* tip;
     } cases[] = {
-        {editor->sliderDelayTime.get(), "Time: 0.55 s"},    {editor->sliderDelayFeedback.get(), "Feedback: 55 %"},
-        {editor->buttonModeLong.get(), "Mode: Medium"},     {editor->sliderBalance.get(), "Input Balance: 50 %"},
-        {editor->sliderPingPong.get(), "L/R Cross: 0 %"},   {editor->sliderLowPass.get(), "High Cut: 5.0 kHz"},
-        {editor->sliderHighPass.get(), "Low Cut: 0 Hz"},    {editor->sliderDryWet.get(), "Output: 50 %"},
-        {editor->sliderGain.get(), "Gain: -6 dB"},          {editor->labelDelayTime.get(), ""},
+        {editor->sliderDelayTime.get(), "Time: 0.55 s"},
+        {editor->sliderDelayFeedback.get(), "Feedback: 55 %"},
+        {editor->buttonModeLong.get(), "Mode: Medium"},
+        {editor->sliderBalance.get(), "Input Balance: 50 %"},
+        {editor->sliderPingPong.get(), "L/R Cross: 0 %"},
+        {editor->sliderLowPass.get(), "High Cut: 5.0 kHz"},
+        {editor->sliderHighPass.get(), "Low Cut: 0 Hz"},
+        {editor->sliderDryWet.get(), "Output: 50 %"},
+        {editor->sliderGain.get(), "Gain: -6 dB"},
+        {editor->labelDelayTime.get(), ""},
         {editor->oscillo.get(), ""},
     };
     for (const auto& c : cases)

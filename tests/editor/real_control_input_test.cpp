@@ -290,10 +290,9 @@ TEST_F (EditorRealControlInput, ResetToDefaultFromTheMenu)
     recorder = std::make_unique<HostRecorder> (*processor);
     ASSERT_TRUE (pick (centreOf (EditorLayout::sliderPingPong), ControlMenu::resetItem));
     EXPECT_TRUE (waitFor ([this] { return processor->getParameter (P::pingPong) == 0.5f; }));
-    EXPECT_EQ (recorder->parameterEvents,
-               (std::vector<HostEvent>{{HostEvent::begin, P::pingPong, 0.0f},
-                                       {HostEvent::value, P::pingPong, 0.5f},
-                                       {HostEvent::end, P::pingPong, 0.0f}}));
+    EXPECT_EQ (recorder->parameterEvents, (std::vector<HostEvent>{{HostEvent::begin, P::pingPong, 0.0f},
+                                                                  {HostEvent::value, P::pingPong, 0.5f},
+                                                                  {HostEvent::end, P::pingPong, 0.0f}}));
 }
 
 // "MIDI learn" on the gain slider: learning goes on with the gain armed, and stays armed while the
@@ -301,8 +300,8 @@ TEST_F (EditorRealControlInput, ResetToDefaultFromTheMenu)
 TEST_F (EditorRealControlInput, MidiLearnFromTheMenuArmsTheControl)
 {
     const auto gain = EditorLayout::gainTrack();
-    ASSERT_TRUE (pick ({juce::roundToInt (gain.x0), juce::roundToInt ((gain.y0 + gain.y1) / 2.0f)},
-                       ControlMenu::learnItem));
+    ASSERT_TRUE (
+        pick ({juce::roundToInt (gain.x0), juce::roundToInt ((gain.y0 + gain.y1) / 2.0f)}, ControlMenu::learnItem));
     EXPECT_TRUE (processor->midiLearnOn.load());
     EXPECT_TRUE (editor->optionPanel->isVisible());
     ASSERT_TRUE (moveAndSettle (250, 15)); // the background, over no control
@@ -328,7 +327,8 @@ TEST_F (EditorRealControlInput, ATooltipNamesTheControlAndItsValue)
     {
         auto& desktop = juce::Desktop::getInstance();
         for (int i = 0; i < desktop.getNumComponents(); ++i)
-            if (auto* tip = dynamic_cast<juce::TooltipWindow*> (desktop.getComponent (i)); tip != nullptr && tip->isVisible())
+            if (auto* tip = dynamic_cast<juce::TooltipWindow*> (desktop.getComponent (i));
+                tip != nullptr && tip->isVisible())
                 return tip->getScreenBounds();
         return juce::Rectangle<int>();
     };

@@ -134,7 +134,8 @@ TEST (ValueParser, HighCutFrequenciesComeBackThroughTheFiltersLaw)
         SCOPED_TRACE (c.text);
         const auto v = parse (P::highCut, c.text, unit (c.readoutUnit));
         ASSERT_TRUE (v.has_value());
-        EXPECT_NEAR ((std::pow (11.0, 1.0 - static_cast<double> (*v)) - 1.0) * 1950.0 + 500.0, c.hertz, c.hertz * 1.0e-5);
+        EXPECT_NEAR ((std::pow (11.0, 1.0 - static_cast<double> (*v)) - 1.0) * 1950.0 + 500.0, c.hertz,
+                     c.hertz * 1.0e-5);
     }
 }
 
@@ -150,7 +151,7 @@ TEST (ValueParser, AnythingElseIsRefused)
         {P::delayTime, "350 ms", syncMode},   // a time in Sync
         {P::delayTime, "0.5", syncMode},
         {P::delayTime, "12", syncMode},
-        {P::delayTime, "1/3", syncMode}, // not a division
+        {P::delayTime, "1/3", syncMode},                  // not a division
         {P::delayTime, "1/8", mode (7, 0.1f, 1.0f, "s")}, // no mode at all
         {P::delayFeedback, "111 %", unit ("%")},
         {P::delayFeedback, "-1 %", unit ("%")},
