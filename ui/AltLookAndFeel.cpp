@@ -121,7 +121,9 @@ juce::Font AltLookAndFeel::getComboBoxFont (juce::ComboBox&)
 //==============================================================================
 bool AltLookAndFeel::isLearnTarget (juce::Slider& slider)
 {
-    return slider.isMouseOverOrDragging() && slider.isEnabled() &&
+    // Also the control armed from its menu, while the pointer is elsewhere.
+    return (slider.isMouseOverOrDragging() || (bool)slider.getProperties().getWithDefault ("midiLearnArmed", false)) &&
+           slider.isEnabled() &&
            (bool)slider.getProperties().getWithDefault ("midiLearnOn", juce::var());
 }
 

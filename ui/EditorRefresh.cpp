@@ -4,6 +4,7 @@
 
 #include "VovadarIzadAudioProcessorEditor.h"
 
+#include "ControlMenu.h"
 #include "ReadoutText.h"
 #include "SyncDivisions.h"
 
@@ -59,7 +60,7 @@ void VovadarIzadAudioProcessorEditor::timerCallback()
 
     const bool learning = audioProcessor.midiLearnOn.load (relaxed);
     if (learning)
-        audioProcessor.learnParam.store (learnTargetUnderMouse(), relaxed);
+        audioProcessor.learnParam.store (controlMenu->learnTarget (learnTargetUnderMouse()), relaxed);
 
     const RangeHint* hint = nullptr;
     for (const auto& h : rangeHints)

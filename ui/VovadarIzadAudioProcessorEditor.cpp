@@ -3,6 +3,8 @@
 
 #include "VovadarIzadAudioProcessorEditor.h"
 
+#include "ControlMenu.h"
+#include "ControlSlider.h"
 #include "EditorArt.h"
 #include "EditorLayout.h"
 #include "EmbeddedResources.h"
@@ -178,6 +180,8 @@ VovadarIzadAudioProcessorEditor::VovadarIzadAudioProcessorEditor (VovadarIzadAud
         {buttonModeSync.get(), SyncDivisionNames[0], SyncDivisionNames[numSyncDivisions - 1]},
     }};
 
+    controlMenu = std::make_unique<ControlMenu> (*this);
+
     // Last, so that the strips' background decoding overlaps everything above; the first paint
     // then finds them in the image cache.
     knobStrips->makeReady();
@@ -225,7 +229,7 @@ std::unique_ptr<juce::Slider> VovadarIzadAudioProcessorEditor::makeSlider (const
                                                                            juce::uint32 trackColour)
 {
     using Slider = juce::Slider;
-    auto slider = std::make_unique<Slider> (name);
+    auto slider = std::make_unique<ControlSlider> (name);
     addAndMakeVisible (*slider);
     slider->setRange (min, max, interval);
     slider->setSliderStyle (style);
@@ -259,7 +263,7 @@ std::unique_ptr<juce::Label> VovadarIzadAudioProcessorEditor::makeLabel (const c
 
 std::unique_ptr<juce::ImageButton> VovadarIzadAudioProcessorEditor::makeImageButton (const char* name)
 {
-    auto button = std::make_unique<juce::ImageButton> (name);
+    auto button = std::make_unique<ControlButton> (name);
     addAndMakeVisible (*button);
     button->setConnectedEdges (allEdges);
     button->addListener (this);
@@ -345,7 +349,11 @@ void VovadarIzadAudioProcessorEditor::updateModeDisplay()
 void VovadarIzadAudioProcessorEditor::setMidiLearn (bool on)
 {
     if (!on)
+    {
         audioProcessor.learnParam.store (-1, relaxed);
+        if (controlMenu != nullptr)
+            controlMenu->forgetLearnTarget();
+    }
     audioProcessor.midiLearnOn.store (on, relaxed);
 
     for (auto* slider :

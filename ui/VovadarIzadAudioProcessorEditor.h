@@ -15,6 +15,8 @@
 #include <array>
 #include <memory>
 
+class ControlMenu;
+
 // The plug-in's window: a fixed 620 x 305 picture carrying the controls of the nine parameters, the
 // value read-outs, the mode buttons, the oscilloscope and the two panels. It listens to nothing on
 // the processor: a 50 ms timer polls the processor's fields and moves the controls.
@@ -99,6 +101,9 @@ public:
     std::unique_ptr<juce::Slider> sliderMode;
 
     juce::Image backgroundImage;
+
+    // The controls' right-click menu, typed values, wheel steps and tooltips.
+    std::unique_ptr<ControlMenu> controlMenu;
 
 private:
     struct RangeHint
