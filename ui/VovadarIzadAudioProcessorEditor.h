@@ -4,6 +4,7 @@
 #include "AltLookAndFeelDelayFeedback.h"
 #include "AltLookAndFeelDelayTime.h"
 #include "AltLookAndFeel_transparentButton.h"
+#include "EditorScale.h"
 #include "KnobStrips.h"
 #include "OptionGUI.h"
 #include "Oscillo.h"
@@ -33,6 +34,19 @@ public:
     void resized() override;
     int getControlParameterIndex (juce::Component&) override;
 
+    // A right-click on the background (no control, no panel) opens the background menu.
+    void mouseDown (const juce::MouseEvent&) override;
+    // The background menu: the zoom steps, the current one ticked (BackgroundMenu.cpp).
+    juce::PopupMenu createBackgroundMenu();
+
+    // The user's zoom in percent (EditorZoom.cpp): the editor is 620 x 305 times it, its children
+    // scaled with it. The host's own scale comes on top (AudioProcessorEditor::setScaleFactor).
+    float getZoom() const noexcept { return zoom; }
+    int getZoomPercent() const noexcept;
+    // Resizes the editor to a zoom (limited to 100 .. 200 %); with `remember`, also for the windows
+    // opened after this one.
+    void setZoomPercent (int percent, bool remember);
+
     void timerCallback() override;
 
     void sliderValueChanged (juce::Slider*) override;
@@ -58,6 +72,9 @@ public:
     // The knob film strips, decoded (if the processor has not had them decoded already) while the
     // editor is being built, and kept while the editor lives.
     juce::SharedResourcePointer<KnobStrips> knobStrips;
+    // The 2x pictures, decoded only when a window is drawn at more than 100 %, kept while the editor
+    // lives.
+    juce::SharedResourcePointer<EditorScale::HighResolutionArt> highResolutionArt;
     AltLookAndFeelDelayTime delayTimeLookAndFeel;
     AltLookAndFeelDelayFeedback delayFeedbackLookAndFeel;
     AltLookAndFeel_transparentButton transparentLookAndFeel;
@@ -117,6 +134,12 @@ private:
     std::unique_ptr<juce::Label> makeLabel (const char* name, const char* text, float fontHeight,
                                             juce::uint32 textColour);
     std::unique_ptr<juce::ImageButton> makeImageButton (const char* name);
+
+    // EditorZoom.cpp: the constructor's part (resizing limits and the remembered zoom), and the
+    // scaling of the children after a resize.
+    void setUpZoom();
+    void scaleChildrenToZoom();
+    float zoom = 1.0f;
 
     // The texts of the mode-range hint, built once so that hovering builds no strings.
     std::array<RangeHint, 4> rangeHints;
