@@ -4,6 +4,8 @@
 #include "EmbeddedResources.h"
 #include "KnobStrips.h"
 
+#include <system_error>
+
 namespace EditorScale
 {
 namespace
@@ -41,24 +43,11 @@ Data dataOf (Picture p)
 
 Data knobPartData (Knob knob, int part)
 {
-    using namespace Art2x;
-    static const Data time[HighResolutionArt::knobParts] = {
-        {bouton_Time_2x_part0_png, bouton_Time_2x_part0_pngSize}, {bouton_Time_2x_part1_png, bouton_Time_2x_part1_pngSize},
-        {bouton_Time_2x_part2_png, bouton_Time_2x_part2_pngSize}, {bouton_Time_2x_part3_png, bouton_Time_2x_part3_pngSize},
-        {bouton_Time_2x_part4_png, bouton_Time_2x_part4_pngSize}, {bouton_Time_2x_part5_png, bouton_Time_2x_part5_pngSize},
-        {bouton_Time_2x_part6_png, bouton_Time_2x_part6_pngSize}, {bouton_Time_2x_part7_png, bouton_Time_2x_part7_pngSize},
-    };
-    static const Data feedback[HighResolutionArt::knobParts] = {
-        {bouton_Fdback_2x_part0_png, bouton_Fdback_2x_part0_pngSize},
-        {bouton_Fdback_2x_part1_png, bouton_Fdback_2x_part1_pngSize},
-        {bouton_Fdback_2x_part2_png, bouton_Fdback_2x_part2_pngSize},
-        {bouton_Fdback_2x_part3_png, bouton_Fdback_2x_part3_pngSize},
-        {bouton_Fdback_2x_part4_png, bouton_Fdback_2x_part4_pngSize},
-        {bouton_Fdback_2x_part5_png, bouton_Fdback_2x_part5_pngSize},
-        {bouton_Fdback_2x_part6_png, bouton_Fdback_2x_part6_pngSize},
-        {bouton_Fdback_2x_part7_png, bouton_Fdback_2x_part7_pngSize},
-    };
-    return (knob == Knob::delayTime ? time : feedback)[juce::jlimit (0, HighResolutionArt::knobParts - 1, part)];
+    const auto name = juce::String (knob == Knob::delayTime ? "bouton_Time" : "bouton_Fdback") + "_2x_part" +
+                      juce::String (juce::jlimit (0, HighResolutionArt::knobParts - 1, part)) + "_png";
+    int size = 0;
+    const auto* data = Art2x::getNamedResource (name.toRawUTF8(), size);
+    return {data, size};
 }
 
 juce::Image decode (Data d)
@@ -89,28 +78,74 @@ bool isHighResolution (const juce::Graphics& g)
 }
 
 //==============================================================================
+HighResolutionArt::~HighResolutionArt()
+{
+    if (prefetcher.joinable())
+        prefetcher.join();
+}
+
+const juce::Image& HighResolutionArt::decodePicture (Picture p)
+{
+    auto& slot = pictures[(size_t)p];
+    std::call_once (slot.once,
+                    [&]
+                    {
+                        slot.image = decode (dataOf (p));
+                        decoded.fetch_add (1, std::memory_order_relaxed);
+                    });
+    return slot.image;
+}
+
+const juce::Image& HighResolutionArt::decodeKnobPart (Knob knob, int part)
+{
+    auto& slot = knobParts2x[knob == Knob::delayTime ? 0 : 1][(size_t)part];
+    std::call_once (slot.once,
+                    [&]
+                    {
+                        slot.image = decode (knobPartData (knob, part));
+                        decoded.fetch_add (1, std::memory_order_relaxed);
+                    });
+    return slot.image;
+}
+
 const juce::Image& HighResolutionArt::picture (Picture p)
 {
-    auto& image = pictures[(size_t)p];
-    if (!image.isValid())
-    {
-        image = decode (dataOf (p));
-        ++decoded;
-    }
-    return image;
+    return decodePicture (p);
 }
 
 const juce::Image& HighResolutionArt::knobPart (Knob knob, int frame, int& topRowInPart)
 {
     const auto part = juce::jlimit (0, knobParts - 1, frame / knobFramesPerPart);
     topRowInPart = (frame - part * knobFramesPerPart) * knobFrameSize2x;
-    auto& image = knobParts2x[knob == Knob::delayTime ? 0 : 1][(size_t)part];
-    if (!image.isValid())
+    return decodeKnobPart (knob, part);
+}
+
+void HighResolutionArt::prefetch (Picture background, int delayTimeFrame, int delayFeedbackFrame)
+{
+    if (prefetching.load())
+        return;
+    if (prefetcher.joinable())
+        prefetcher.join();
+
+    const auto partOf = [] (int frame) { return juce::jlimit (0, knobParts - 1, frame / knobFramesPerPart); };
+    prefetching = true;
+    try
     {
-        image = decode (knobPartData (knob, part));
-        ++decoded;
+        prefetcher = std::thread (
+            [this, background, time = partOf (delayTimeFrame), feedback = partOf (delayFeedbackFrame)]
+            {
+                // The knobs first: the message thread, if it gets to painting before this is done,
+                // takes the background itself, and the two share the work.
+                decodeKnobPart (Knob::delayTime, time);
+                decodeKnobPart (Knob::delayFeedback, feedback);
+                decodePicture (background);
+                prefetching = false;
+            });
     }
-    return image;
+    catch (const std::system_error&)
+    {
+        prefetching = false; // no thread to be had: the first paint decodes them
+    }
 }
 
 //==============================================================================

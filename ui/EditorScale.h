@@ -3,6 +3,9 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
+#include <atomic>
+#include <mutex>
+#include <thread>
 
 // How big the editor is drawn, and the pictures it is drawn with.
 //
@@ -61,27 +64,45 @@ void drawKnobFrame (juce::Graphics&, Knob, int frame, int width, int height);
 // The decoded 2x pictures of the process. Nothing is decoded until a high-resolution paint asks
 // for a picture; once decoded, a picture is kept for as long as any editor holds this (each editor
 // has a juce::SharedResourcePointer to it), so zooming or dragging a knob later decodes nothing
-// again. Message thread only.
+// again. Message thread, but for the decoding that prefetch hands to a thread of its own.
 class HighResolutionArt
 {
 public:
     HighResolutionArt() = default;
+    ~HighResolutionArt();
 
     const juce::Image& picture (Picture);
     // The part of a knob's 2x strip that holds `frame`, and the frame's top row in that part.
     const juce::Image& knobPart (Knob, int frame, int& topRowInPart);
 
-    // How many 2x images have been decoded so far (for the tests and the benchmark).
-    int decodedCount() const noexcept { return decoded; }
+    // For a window that will be drawn at more than 100 %, known before its first paint: decodes its
+    // background and the knob parts of these frames on a thread of its own while the window is being
+    // built. A paint that needs one of them meanwhile waits for it. Does nothing while an earlier
+    // prefetch is still running.
+    void prefetch (Picture background, int delayTimeFrame, int delayFeedbackFrame);
 
-    static constexpr int knobFramesPerPart = 16;
-    static constexpr int knobParts = 8;
+    // How many 2x images have been decoded so far (for the tests and the benchmark).
+    int decodedCount() const noexcept { return decoded.load (std::memory_order_relaxed); }
+
+    static constexpr int knobFramesPerPart = 8;
+    static constexpr int knobParts = 16;
     static constexpr int knobFrameSize2x = 140;
 
 private:
-    std::array<juce::Image, (size_t)Picture::count> pictures;
-    std::array<std::array<juce::Image, knobParts>, 2> knobParts2x;
-    int decoded = 0;
+    struct Slot
+    {
+        juce::Image image;
+        std::once_flag once;
+    };
+
+    const juce::Image& decodePicture (Picture);
+    const juce::Image& decodeKnobPart (Knob, int part);
+
+    std::array<Slot, (size_t)Picture::count> pictures;
+    std::array<std::array<Slot, knobParts>, 2> knobParts2x;
+    std::atomic<int> decoded{0};
+    std::thread prefetcher;
+    std::atomic<bool> prefetching{false};
 
     JUCE_DECLARE_NON_COPYABLE (HighResolutionArt)
 };

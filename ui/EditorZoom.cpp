@@ -30,6 +30,27 @@ void VovadarIzadAudioProcessorEditor::setUpZoom()
     }
 
     setZoomPercent (ZoomSettings::read(), false);
+
+    if (zoom > 1.0f)
+        prefetchHighResolutionArt();
+}
+
+void VovadarIzadAudioProcessorEditor::setScaleFactor (float newScale)
+{
+    juce::AudioProcessorEditor::setScaleFactor (newScale);
+    if (newScale > 1.0f)
+        prefetchHighResolutionArt();
+}
+
+void VovadarIzadAudioProcessorEditor::prefetchHighResolutionArt()
+{
+    // A window drawn at more than 100 % takes everything from the 2x art from its first paint on:
+    // its background and the knobs' frames are decoded on a thread of their own meanwhile.
+    highResolutionArt->prefetch (audioProcessor.guiIndex.load (std::memory_order_relaxed) == 1
+                                     ? EditorScale::Picture::backgroundFlat
+                                     : EditorScale::Picture::backgroundPhoto,
+                                 AltLookAndFeel::filmStripFrame (audioProcessor.getParameter (0)),
+                                 AltLookAndFeel::filmStripFrame (audioProcessor.getParameter (1)));
 }
 
 int VovadarIzadAudioProcessorEditor::getZoomPercent() const noexcept

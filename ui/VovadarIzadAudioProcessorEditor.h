@@ -46,6 +46,9 @@ public:
     // Resizes the editor to a zoom (limited to 100 .. 200 %); with `remember`, also for the windows
     // opened after this one.
     void setZoomPercent (int percent, bool remember);
+    // The host's scale (JUCE's wrappers call it): applied as JUCE applies it; above 1 the 2x art
+    // starts decoding before the first paint.
+    void setScaleFactor (float newScale) override;
 
     void timerCallback() override;
 
@@ -139,6 +142,7 @@ private:
     // scaling of the children after a resize.
     void setUpZoom();
     void scaleChildrenToZoom();
+    void prefetchHighResolutionArt();
     float zoom = 1.0f;
 
     // The texts of the mode-range hint, built once so that hovering builds no strings.

@@ -13,6 +13,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -482,30 +484,7 @@ struct TwiceCase
     int onceTop, onceRows; // the rows of the 1x picture the 2x one covers (a knob part covers some frames)
 };
 
-#define QUILLON_KNOB_PARTS(strip, onceId)                                                                              \
-    TwiceCase{QUILLON_RESOURCE (Art2x, "2x/" #strip "_2x_part0.png", strip##_2x_part0_png),                            \
-              QUILLON_RESOURCE (EmbeddedResources, #strip ".png", onceId), 0 * 1120, 1120},                            \
-        TwiceCase{QUILLON_RESOURCE (Art2x, "2x/" #strip "_2x_part1.png", strip##_2x_part1_png),                        \
-                  QUILLON_RESOURCE (EmbeddedResources, #strip ".png", onceId), 1 * 1120, 1120},                        \
-        TwiceCase{QUILLON_RESOURCE (Art2x, "2x/" #strip "_2x_part2.png", strip##_2x_part2_png),                        \
-                  QUILLON_RESOURCE (EmbeddedResources, #strip ".png", onceId), 2 * 1120, 1120},                        \
-        TwiceCase{QUILLON_RESOURCE (Art2x, "2x/" #strip "_2x_part3.png", strip##_2x_part3_png),                        \
-                  QUILLON_RESOURCE (EmbeddedResources, #strip ".png", onceId), 3 * 1120, 1120},                        \
-        TwiceCase{QUILLON_RESOURCE (Art2x, "2x/" #strip "_2x_part4.png", strip##_2x_part4_png),                        \
-                  QUILLON_RESOURCE (EmbeddedResources, #strip ".png", onceId), 4 * 1120, 1120},                        \
-        TwiceCase{QUILLON_RESOURCE (Art2x, "2x/" #strip "_2x_part5.png", strip##_2x_part5_png),                        \
-                  QUILLON_RESOURCE (EmbeddedResources, #strip ".png", onceId), 5 * 1120, 1120},                        \
-        TwiceCase{QUILLON_RESOURCE (Art2x, "2x/" #strip "_2x_part6.png", strip##_2x_part6_png),                        \
-                  QUILLON_RESOURCE (EmbeddedResources, #strip ".png", onceId), 6 * 1120, 1120},                        \
-        TwiceCase                                                                                                      \
-    {                                                                                                                  \
-        QUILLON_RESOURCE (Art2x, "2x/" #strip "_2x_part7.png", strip##_2x_part7_png),                                  \
-            QUILLON_RESOURCE (EmbeddedResources, #strip ".png", onceId), 7 * 1120, 15 * 70                             \
-    }
-
-const TwiceCase twiceCases[] = {
-    QUILLON_KNOB_PARTS (bouton_Time, bouton_Time_png),
-    QUILLON_KNOB_PARTS (bouton_Fdback, bouton_Fdback_png),
+const TwiceCase fixedTwiceCases[] = {
     {QUILLON_RESOURCE (Art2x, "2x/Bouton_slider_2x.png", Bouton_slider_2x_png),
      QUILLON_RESOURCE (EmbeddedResources, "Bouton_slider.png", Bouton_slider_png), 0, 27},
     {QUILLON_RESOURCE (Art2x, "2x/Fond_InterfaceQuillon_epuree_2x.jpg", Fond_InterfaceQuillon_epuree_2x_jpg),
@@ -533,6 +512,33 @@ const TwiceCase twiceCases[] = {
     {QUILLON_RESOURCE (Art2x, "2x/aboutCard_2x.png", aboutCard_2x_png),
      QUILLON_RESOURCE (AboutArt, "aboutCard.png", aboutCard_png), 0, 280},
 };
+
+// Every 2x picture: the knob strips' parts (Artwork::knobFramesPerPart2x frames each, the last part
+// what is left of the 127), then the other pictures.
+std::vector<TwiceCase> makeTwiceCases()
+{
+    static std::vector<std::string> names; // the cases point at these
+    names.reserve (2 * Artwork::knobParts2x);
+    std::vector<TwiceCase> cases;
+    const std::pair<const char*, Resource> strips[] = {
+        {"bouton_Time", QUILLON_RESOURCE (EmbeddedResources, "bouton_Time.png", bouton_Time_png)},
+        {"bouton_Fdback", QUILLON_RESOURCE (EmbeddedResources, "bouton_Fdback.png", bouton_Fdback_png)}};
+    for (const auto& [strip, once] : strips)
+        for (int part = 0; part < Artwork::knobParts2x; ++part)
+        {
+            const auto id = std::string (strip) + "_2x_part" + std::to_string (part) + "_png";
+            int size = 0;
+            const auto* data = Art2x::getNamedResource (id.c_str(), size);
+            names.push_back ("2x/" + std::string (strip) + "_2x_part" + std::to_string (part) + ".png");
+            const auto first = part * Artwork::knobFramesPerPart2x;
+            const auto frames = std::min (Artwork::knobFramesPerPart2x, Artwork::knobFrameCount - first);
+            cases.push_back ({{names.back().c_str(), data, size}, once, first * 70, frames * 70});
+        }
+    cases.insert (cases.end(), std::begin (fixedTwiceCases), std::end (fixedTwiceCases));
+    return cases;
+}
+
+const std::vector<TwiceCase> twiceCases = makeTwiceCases();
 
 void PrintTo (const TwiceCase& c, std::ostream* os)
 {
@@ -576,6 +582,7 @@ protected:
 
 TEST_P (TwiceSize, IsTwiceTheSizeOfItsOneTimesPicture)
 {
+    ASSERT_NE (GetParam().twice.data, nullptr) << "not embedded";
     const auto two = twice(), one = once();
     ASSERT_TRUE (two.isValid());
     EXPECT_EQ (two.getWidth(), 2 * one.getWidth());
@@ -630,7 +637,7 @@ TEST (Generator, CommittedTwoTimesArtworkIsWhatTheGeneratorDrawsToday)
     const juce::MemoryBlock font (EmbeddedResources::RobotoRegular_ttf,
                                   (size_t)EmbeddedResources::RobotoRegular_ttfSize);
     const auto files = Artwork::generateHighResolution (font);
-    ASSERT_EQ (files.size(), std::size (twiceCases));
+    ASSERT_EQ (files.size(), twiceCases.size());
 
     for (const auto& c : twiceCases)
     {
