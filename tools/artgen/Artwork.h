@@ -22,8 +22,8 @@ std::vector<ArtFile> generateAll (const juce::MemoryBlock& robotoRegular);
 // painters under a 2x scale, so the detail is drawn, not enlarged. File names are relative to
 // resources/ ("2x/..."). The knob strips come in parts of knobFramesPerPart2x frames each, so that
 // a window decodes only the parts of the frames it shows.
-constexpr int knobFramesPerPart2x = 16;
-constexpr int knobParts2x = 8; // 127 frames: seven parts of 16 and one of 15
+constexpr int knobFramesPerPart2x = 8;
+constexpr int knobParts2x = 16; // 127 frames: fifteen parts of 8 and one of 7
 std::vector<ArtFile> generateHighResolution (const juce::MemoryBlock& robotoRegular);
 
 // One picture of all images, the two backgrounds with the control bounds outlined (for review).
