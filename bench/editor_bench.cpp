@@ -7,10 +7,12 @@
 // thread of their own, so the message thread's CPU time alone would leave part of the wait out.
 
 #include "AboutArt.h"
+#include "Art2x.h"
 #include "EditorArt.h"
 #include "EmbeddedResources.h"
 #include "VovadarIzadAudioProcessor.h"
 #include "VovadarIzadAudioProcessorEditor.h"
+#include "ZoomSettings.h"
 
 #include <benchmark/benchmark.h>
 
@@ -70,9 +72,22 @@ enum class Before
     windowOpen        // a window reopened at once: every picture still in the image cache
 };
 
-void openEditor (benchmark::State& state, Before before)
+enum class Scale
 {
-    juce::Image image (juce::Image::ARGB, 620, 305, true);
+    normal,    // 100 %
+    userZoom,  // the user's zoom 200 % (remembered): the window is made at 1240 x 610
+    hostScale2 // made at 100 %, then the host's scale of 2 (AudioProcessorEditor::setScaleFactor)
+};
+
+void openEditor (benchmark::State& state, Before before, Scale scale = Scale::normal)
+{
+    const auto factor = scale == Scale::normal ? 1 : 2;
+    juce::Image image (juce::Image::ARGB, 620 * factor, 305 * factor, true);
+    const auto settings = ZoomSettings::defaultFile();
+    if (scale == Scale::userZoom)
+        ZoomSettings::write (200, settings);
+    else
+        settings.deleteFile();
     std::unique_ptr<VovadarIzadAudioProcessor> processor;
     if (before == Before::windowOpen || before == Before::pluginLoaded)
         processor = makeProcessor (before == Before::pluginLoaded);
@@ -89,8 +104,20 @@ void openEditor (benchmark::State& state, Before before)
         state.ResumeTiming();
 
         auto editor = std::make_unique<VovadarIzadAudioProcessorEditor> (*processor);
+        if (scale == Scale::hostScale2)
+            editor->setScaleFactor (2.0f);
         editor->timerCallback();
-        paintInto (image, *editor);
+        if (scale == Scale::hostScale2)
+        {
+            // As the window's peer paints a component that the host scaled by 2.
+            juce::Graphics g (image);
+            g.addTransform (juce::AffineTransform::scale (2.0f));
+            editor->paintEntireComponent (g, true);
+        }
+        else
+        {
+            paintInto (image, *editor);
+        }
 
         state.PauseTiming();
         editor.reset();
@@ -98,6 +125,53 @@ void openEditor (benchmark::State& state, Before before)
             processor.reset(); // with the last holder gone, the strips are decoded afresh next time
         state.ResumeTiming();
     }
+    settings.deleteFile();
+}
+
+// A window opened at the remembered zoom of 200 %, in the same situations: the 2x pictures it shows
+// are decoded by its first paint, unless a window that was open a moment ago left them decoded.
+void BM_EditorOpen200_cold (benchmark::State& state)
+{
+    openEditor (state, Before::nothing, Scale::userZoom);
+}
+
+void BM_EditorOpen200_loaded (benchmark::State& state)
+{
+    openEditor (state, Before::pluginLoaded, Scale::userZoom);
+}
+
+// At 100 % in a host that then scales it by 2: the constructor prepares the 1x knobs as for any
+// window at 100 %, then the first paint decodes the 2x pictures.
+void BM_EditorOpenHostScale2_cold (benchmark::State& state)
+{
+    openEditor (state, Before::nothing, Scale::hostScale2);
+}
+
+void BM_EditorOpenHostScale2_loaded (benchmark::State& state)
+{
+    openEditor (state, Before::pluginLoaded, Scale::hostScale2);
+}
+
+// Reopened at once at 200 % while another window of the plug-in stays open (the 2x pictures are
+// kept by the open one).
+void BM_EditorOpen200_warm (benchmark::State& state)
+{
+    auto processor = makeProcessor (true);
+    const auto settings = ZoomSettings::defaultFile();
+    ZoomSettings::write (200, settings);
+    VovadarIzadAudioProcessorEditor other (*processor);
+    juce::Image image (juce::Image::ARGB, 1240, 610, true);
+    paintInto (image, other);
+    for (auto _ : state)
+    {
+        auto editor = std::make_unique<VovadarIzadAudioProcessorEditor> (*processor);
+        editor->timerCallback();
+        paintInto (image, *editor);
+        state.PauseTiming();
+        editor.reset();
+        state.ResumeTiming();
+    }
+    settings.deleteFile();
 }
 
 // No plug-in front made the processor (nothing decoded ahead): the window decodes every picture,
@@ -216,6 +290,11 @@ BENCHMARK (BM_EditorOpen_cold)->Unit (benchmark::kMillisecond)->Iterations (20)-
 BENCHMARK (BM_EditorOpen_justLoaded)->Unit (benchmark::kMillisecond)->Iterations (20)->UseRealTime();
 BENCHMARK (BM_EditorOpen_loaded)->Unit (benchmark::kMillisecond)->Iterations (50)->UseRealTime();
 BENCHMARK (BM_EditorOpen_warm)->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK (BM_EditorOpen200_cold)->Unit (benchmark::kMillisecond)->Iterations (20)->UseRealTime();
+BENCHMARK (BM_EditorOpen200_loaded)->Unit (benchmark::kMillisecond)->Iterations (20)->UseRealTime();
+BENCHMARK (BM_EditorOpen200_warm)->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK (BM_EditorOpenHostScale2_cold)->Unit (benchmark::kMillisecond)->Iterations (20)->UseRealTime();
+BENCHMARK (BM_EditorOpenHostScale2_loaded)->Unit (benchmark::kMillisecond)->Iterations (20)->UseRealTime();
 BENCHMARK (BM_RefreshTick_dirty)->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_RefreshTick_idle)->Unit (benchmark::kMicrosecond);
 
@@ -224,6 +303,9 @@ int main (int argc, char** argv)
     // No X display is opened (the name has no colon): painting into an image needs none, and a
     // display that went away during the run would end it.
     setenv ("DISPLAY", "no-display", 1);
+    // The remembered zoom is read from a folder of the benchmark's own, never the user's.
+    const juce::TemporaryFile settingsFolder;
+    setenv ("XDG_CONFIG_HOME", settingsFolder.getFile().getFullPathName().toRawUTF8(), 1);
     juce::ScopedJuceInitialiser_GUI gui;
     {
         using namespace EmbeddedResources;
@@ -251,11 +333,25 @@ int main (int argc, char** argv)
             benchmark::RegisterBenchmark ((std::string ("BM_DecodeStrip/") + p.name).c_str(), decodeStrip, p.data,
                                           p.size)
                 ->Unit (benchmark::kMillisecond);
+
+        // The largest 2x pictures, as a window at more than 100 % decodes them: a background, and
+        // one part (16 frames) of a knob strip.
+        const Picture twice[] = {
+            {"backgroundPhoto_2x_jpg", Art2x::backgroundPhoto_2x_jpg, Art2x::backgroundPhoto_2x_jpgSize},
+            {"bouton_Time_2x_part3_png", Art2x::bouton_Time_2x_part3_png, Art2x::bouton_Time_2x_part3_pngSize},
+        };
+        benchmark::RegisterBenchmark ("BM_DecodeImage/backgroundPhoto_2x_jpg", decodeImage, twice[0].data,
+                                      twice[0].size)
+            ->Unit (benchmark::kMillisecond);
+        benchmark::RegisterBenchmark ("BM_DecodeStrip/bouton_Time_2x_part3_png", decodeStrip, twice[1].data,
+                                      twice[1].size)
+            ->Unit (benchmark::kMillisecond);
     }
     benchmark::Initialize (&argc, argv);
     if (benchmark::ReportUnrecognizedArguments (argc, argv))
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    settingsFolder.getFile().deleteRecursively();
     return 0;
 }

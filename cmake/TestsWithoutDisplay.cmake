@@ -7,3 +7,7 @@
 set(ENV{DISPLAY} "no-display")
 unset(ENV{WAYLAND_DISPLAY})
 unset(ENV{XAUTHORITY})
+
+# Nor does any test see the user's own settings (the editor's remembered zoom): a settings folder that
+# can never exist. Tests that need one (with-xvfb.sh) make their own.
+set(ENV{XDG_CONFIG_HOME} "/dev/null/quillon-tests-have-no-settings")

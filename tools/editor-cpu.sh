@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # What the open editor costs while audio runs: CPU time over SECONDS (default 30) of
-#   1. the Standalone application, editor open, playing through a dummy JACK server: the whole
+#   1. the Standalone application, editor open (at 100 % and at the user's zoom of 200 %), playing
+#      through a dummy JACK server: the whole
 #      process, its message thread (where the editor's refresh and painting run), JUCE's timer
 #      thread (which wakes the message thread for each timer) and the X server; then again without
 #      any audio device;
@@ -39,6 +40,7 @@ cleanup()
 trap cleanup EXIT
 
 export HOME="$work/home"
+export XDG_CONFIG_HOME="$HOME/.config"
 mkdir -p "$HOME/.config"
 
 mkfifo "$work/display"
@@ -140,6 +142,24 @@ timeout 30 xdotool search --sync --onlyvisible --name '^Quillon$' >/dev/null
 connect_metro Quillon
 measure "Standalone, editor open" "$app"
 stop "$app"
+
+# The same with the editor at the user's zoom of 200 % (remembered in Quillon's own settings file):
+# four times the pixels, drawn from the 2x art.
+mkdir -p "$HOME/.config/Quillon"
+cat >"$HOME/.config/Quillon/Quillon.settings" <<ZOOM
+<?xml version="1.0" encoding="UTF-8"?>
+<PROPERTIES>
+  <VALUE name="editorZoomPercent" val="200"/>
+</PROPERTIES>
+ZOOM
+"$standalone" >"$work/standalone-200.log" 2>&1 </dev/null &
+app=$!
+pids+=("$app")
+timeout 30 xdotool search --sync --onlyvisible --name '^Quillon$' >/dev/null
+connect_metro Quillon
+measure "Standalone, editor open at 200 %" "$app"
+stop "$app"
+rm "$HOME/.config/Quillon/Quillon.settings"
 
 # The same with no audio device at all (no settings: JUCE finds no sound card here), so the
 # oscilloscope has nothing to draw and only the editor's own refresh and repaints run.

@@ -95,3 +95,38 @@ click 83 15 # the about area in the top-left corner
 move 250 20
 shoot screenshot-about.png
 click 250 20
+
+# The editor at the user's zoom of 200 % (Quillon's own settings file), the same moment of the same
+# echoes, beside the 100 % window at its real size.
+kill "${pids[-1]}" 2>/dev/null || true
+wait "${pids[-1]}" 2>/dev/null || true
+unset 'pids[-1]'
+mkdir -p "$HOME/.config/Quillon"
+cat >"$HOME/.config/Quillon/Quillon.settings" <<ZOOM
+<?xml version="1.0" encoding="UTF-8"?>
+<PROPERTIES>
+  <VALUE name="editorZoomPercent" val="200"/>
+</PROPERTIES>
+ZOOM
+XDG_CONFIG_HOME="$HOME/.config" "$standalone" >"$work/standalone-200.log" 2>&1 </dev/null &
+pids+=("$!")
+sleep 1
+window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Quillon$' | head -n 1)
+for ((i = 0; i < 100; ++i)); do
+    ports=$(jack_lsp | grep '^Quillon:' | grep -i 'in' || true)
+    [[ -n "$ports" ]] && break
+    sleep 0.1
+done
+while read -r port; do
+    [[ -n "$port" ]] && jack_connect metro:150_bpm "$port" 2>/dev/null || true
+done <<<"${ports:-}"
+eval "$(xdotool getwindowgeometry --shell "$window")"
+x0=$(((WIDTH - 1240) / 2))
+y0=$((HEIGHT - 610 - x0))
+xdotool mousemove --sync --window "$window" $((500 + x0)) $((40 + y0))
+sleep 1
+import -window "$window" -crop "1240x610+$x0+$y0" +repage "png24:docs/screenshot-editor-200.png"
+echo "docs/screenshot-editor-200.png"
+convert docs/screenshot-editor.png -size 24x610 xc:white docs/screenshot-editor-200.png -background white \
+    -gravity south +append "png24:docs/screenshot-editor-100-200.png"
+echo "docs/screenshot-editor-100-200.png"

@@ -162,7 +162,7 @@ void AltLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int widt
                                                         EmbeddedResources::Bouton_slider_pngSize);
     const auto thumbX = (int)(centreX - 10.0f) + (horizontal ? 0 : 1);
     const auto thumbY = (int)(centreY - 10.0f + 2.0f);
-    g.drawImage (thumb, thumbX, thumbY, 20, 20, 0, 0, thumb.getWidth(), thumb.getHeight());
+    EditorScale::drawPicture (g, EditorScale::Picture::sliderThumb, thumb, {thumbX, thumbY, 20, 20}, thumb.getBounds());
 }
 
 void AltLookAndFeel::drawRotarySlider (juce::Graphics& g, int, int, int width, int height, float, float, float,
@@ -209,9 +209,8 @@ int AltLookAndFeel::filmStripFrame (float sliderPosProportional) noexcept
     return juce::jmin (lastFrame, (int)std::floor (sliderPosProportional * (float)lastFrame));
 }
 
-void AltLookAndFeel::drawFilmStripFrame (juce::Graphics& g, const juce::Image& strip, int width, int height,
+void AltLookAndFeel::drawFilmStripFrame (juce::Graphics& g, EditorScale::Knob knob, int width, int height,
                                          float sliderPosProportional)
 {
-    const auto sourceTop = filmStripFrame (sliderPosProportional) * knobFrameSize;
-    g.drawImage (strip, 0, 0, width, height, 0, sourceTop, knobFrameSize, knobFrameSize);
+    EditorScale::drawKnobFrame (g, knob, filmStripFrame (sliderPosProportional), width, height);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "EditorScale.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 // The editor's default look: Roboto for the default face, flat black combo boxes, hairline linear
@@ -48,8 +50,9 @@ protected:
     // only when the slider is the learn target.
     static void drawLearnCorners (juce::Graphics&, juce::Slider&, float right, float height, float arm);
 
-    // One film-strip frame stretched over (0, 0, width, height).
-    static void drawFilmStripFrame (juce::Graphics&, const juce::Image& strip, int width, int height,
+    // One film-strip frame stretched over (0, 0, width, height); from the knob's 2x art where the
+    // screen has the pixels for it.
+    static void drawFilmStripFrame (juce::Graphics&, EditorScale::Knob, int width, int height,
                                     float sliderPosProportional);
 
     static void drawButtonShape (juce::Graphics&, const juce::Path& outline, juce::Colour baseColour, float height);

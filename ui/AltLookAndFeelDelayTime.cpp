@@ -1,12 +1,8 @@
 #include "AltLookAndFeelDelayTime.h"
 
-#include "EmbeddedResources.h"
-
 void AltLookAndFeelDelayTime::drawRotarySlider (juce::Graphics& g, int, int, int width, int height,
                                                 float sliderPosProportional, float, float, juce::Slider& slider)
 {
-    const auto strip =
-        juce::ImageCache::getFromMemory (EmbeddedResources::bouton_Time_png, EmbeddedResources::bouton_Time_pngSize);
-    drawFilmStripFrame (g, strip, width, height, sliderPosProportional);
+    drawFilmStripFrame (g, EditorScale::Knob::delayTime, width, height, sliderPosProportional);
     drawLearnCorners (g, slider, (float)width, (float)height, 5.0f);
 }

@@ -1,7 +1,5 @@
 #include "AltLookAndFeel_transparentButton.h"
 
-#include "EmbeddedResources.h"
-
 void AltLookAndFeel_transparentButton::drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour&, bool,
                                                              bool)
 {
@@ -10,9 +8,7 @@ void AltLookAndFeel_transparentButton::drawButtonBackground (juce::Graphics&, ju
 void AltLookAndFeel_transparentButton::drawRotarySlider (juce::Graphics& g, int, int, int width, int height,
                                                          float sliderPosProportional, float, float, juce::Slider&)
 {
-    const auto strip = juce::ImageCache::getFromMemory (EmbeddedResources::bouton_Fdback_png,
-                                                        EmbeddedResources::bouton_Fdback_pngSize);
-    drawFilmStripFrame (g, strip, width, height, sliderPosProportional);
+    drawFilmStripFrame (g, EditorScale::Knob::delayFeedback, width, height, sliderPosProportional);
 }
 
 juce::Label* AltLookAndFeel_transparentButton::createSliderTextBox (juce::Slider& slider)

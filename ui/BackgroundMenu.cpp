@@ -9,6 +9,17 @@ juce::PopupMenu VovadarIzadAudioProcessorEditor::createBackgroundMenu()
     juce::PopupMenu menu;
     juce::Component::SafePointer<VovadarIzadAudioProcessorEditor> editor (this);
 
+    const auto current = getZoomPercent();
+    for (const auto percent : EditorScale::zoomSteps)
+        menu.addItem (TRANS ("Zoom") + " " + juce::String (percent) + " %", true, percent == current,
+                      [editor, percent]
+                      {
+                          if (editor != nullptr)
+                              editor->setZoomPercent (percent, true);
+                      });
+
+    menu.addSeparator();
+
     // The factory presets, one submenu per category. Choosing one is the user's own change of the
     // nine parameters, announced to the host like a move of each control.
     juce::PopupMenu presetsMenu;

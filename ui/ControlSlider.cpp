@@ -146,26 +146,26 @@ void ControlButton::mouseDown (const juce::MouseEvent& e)
     if (menuClick)
         onMenuRequest (*this);
     else
-        juce::ImageButton::mouseDown (e);
+        EditorScale::ArtImageButton::mouseDown (e);
 }
 
 void ControlButton::mouseDrag (const juce::MouseEvent& e)
 {
     if (!menuClick)
-        juce::ImageButton::mouseDrag (e);
+        EditorScale::ArtImageButton::mouseDrag (e);
 }
 
 void ControlButton::mouseUp (const juce::MouseEvent& e)
 {
     if (!std::exchange (menuClick, false))
-        juce::ImageButton::mouseUp (e);
+        EditorScale::ArtImageButton::mouseUp (e);
 }
 
 void ControlButton::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
 {
     if (onWheelStep == nullptr)
     {
-        juce::ImageButton::mouseWheelMove (e, wheel);
+        EditorScale::ArtImageButton::mouseWheelMove (e, wheel);
         return;
     }
     if (e.mods.isAnyMouseButtonDown() || isRepeat (e, lastWheelTime))

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "EditorScale.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -49,12 +51,12 @@ private:
 };
 
 // An image button that can also stand for a parameter: a right-click asks for its control's menu
-// and the wheel for a step, when the owner has asked to hear them; otherwise it is a plain
-// ImageButton.
-class ControlButton : public juce::ImageButton
+// and the wheel for a step, when the owner has asked to hear them; otherwise it is a plain image
+// button (drawn from the 2x art where the screen has the pixels for it).
+class ControlButton : public EditorScale::ArtImageButton
 {
 public:
-    using juce::ImageButton::ImageButton;
+    using EditorScale::ArtImageButton::ArtImageButton;
 
     std::function<void (ControlButton&)> onMenuRequest;
     std::function<void (ControlButton&, int direction)> onWheelStep;

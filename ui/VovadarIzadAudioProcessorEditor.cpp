@@ -94,6 +94,8 @@ VovadarIzadAudioProcessorEditor::VovadarIzadAudioProcessorEditor (VovadarIzadAud
     const auto gear = imageFrom (EditorArt::gearIcon_png, EditorArt::gearIcon_pngSize);
     const juce::Colour clear (0x00000000u);
     buttonEngrenage->setImages (false, true, true, gear, 0.85f, clear, gear, 1.0f, clear, gear, 1.0f, clear, 0.0f);
+    static_cast<EditorScale::ArtImageButton&> (*buttonEngrenage)
+        .setHighResolutionPictures (EditorScale::Picture::gearIcon, EditorScale::Picture::gearIcon, 0.85f, 1.0f, 1.0f);
 
     sliderBalance = makeSlider ("sliderBalance", 0.0, 100.0, 1.0, Slider::LinearHorizontal, colours::balanceTrack);
     sliderPingPong = makeSlider ("sliderPingPong", 0.0, 100.0, 1.0, Slider::LinearHorizontal, colours::balanceTrack);
@@ -113,7 +115,7 @@ VovadarIzadAudioProcessorEditor::VovadarIzadAudioProcessorEditor (VovadarIzadAud
     for (auto* button : {buttonModeShort.get(), buttonModeMedium.get(), buttonModeLong.get(), buttonModeSync.get()})
         button->setClickingTogglesState (true);
 
-    setSize (EditorLayout::editorWidth, EditorLayout::editorHeight);
+    setUpZoom(); // sets the size, 620 x 305 times the remembered zoom (this calls resized)
     updateModeDisplay();
     audioProcessor.uiDirty.store (true, relaxed);
     startTimer (refreshIntervalMs);
@@ -144,19 +146,27 @@ VovadarIzadAudioProcessorEditor::VovadarIzadAudioProcessorEditor (VovadarIzadAud
         int offSize;
         const char* on;
         int onSize;
+        EditorScale::Picture off2x, on2x;
     };
     using namespace EmbeddedResources;
+    using Picture = EditorScale::Picture;
     const ModeImages modeImages[] = {
-        {buttonModeShort.get(), Short_off_png, Short_off_pngSize, Short_on_png, Short_on_pngSize},
-        {buttonModeMedium.get(), Mid_off_png, Mid_off_pngSize, Mid_on_png, Mid_on_pngSize},
-        {buttonModeLong.get(), Long_off_png, Long_off_pngSize, Long_on_png, Long_on_pngSize},
-        {buttonModeSync.get(), Sync_off_png, Sync_off_pngSize, Sync_on_png, Sync_on_pngSize},
+        {buttonModeShort.get(), Short_off_png, Short_off_pngSize, Short_on_png, Short_on_pngSize, Picture::shortOff,
+         Picture::shortOn},
+        {buttonModeMedium.get(), Mid_off_png, Mid_off_pngSize, Mid_on_png, Mid_on_pngSize, Picture::midOff,
+         Picture::midOn},
+        {buttonModeLong.get(), Long_off_png, Long_off_pngSize, Long_on_png, Long_on_pngSize, Picture::longOff,
+         Picture::longOn},
+        {buttonModeSync.get(), Sync_off_png, Sync_off_pngSize, Sync_on_png, Sync_on_pngSize, Picture::syncOff,
+         Picture::syncOn},
     };
     for (const auto& m : modeImages)
     {
         const auto off = imageFrom (m.off, m.offSize);
         const auto on = imageFrom (m.on, m.onSize);
         m.button->setImages (false, true, true, off, 1.0f, clear, off, 1.0f, clear, on, 1.0f, clear, 0.0f);
+        static_cast<EditorScale::ArtImageButton&> (*m.button).setHighResolutionPictures (m.off2x, m.on2x, 1.0f, 1.0f,
+                                                                                         1.0f);
     }
 
     sliderMode->setVisible (false);
@@ -183,8 +193,9 @@ VovadarIzadAudioProcessorEditor::VovadarIzadAudioProcessorEditor (VovadarIzadAud
     controlMenu = std::make_unique<ControlMenu> (*this);
 
     // Last, so that the strips' background decoding overlaps everything above; the first paint
-    // then finds them in the image cache.
-    knobStrips->makeReady();
+    // then finds them in the image cache. A zoomed window draws its knobs from the 2x art only.
+    if (zoom == 1.0f)
+        knobStrips->makeReady();
 }
 
 VovadarIzadAudioProcessorEditor::~VovadarIzadAudioProcessorEditor()
@@ -273,8 +284,13 @@ std::unique_ptr<juce::ImageButton> VovadarIzadAudioProcessorEditor::makeImageBut
 //==============================================================================
 void VovadarIzadAudioProcessorEditor::paint (juce::Graphics& g)
 {
-    g.drawImage (backgroundImage, 0, 0, EditorLayout::editorWidth, EditorLayout::editorHeight, 0, 0,
-                 backgroundImage.getWidth(), backgroundImage.getHeight());
+    if (zoom != 1.0f)
+        g.addTransform (juce::AffineTransform::scale (zoom));
+    EditorScale::drawPicture (g,
+                              backgroundIndex == 1 ? EditorScale::Picture::backgroundFlat
+                                                   : EditorScale::Picture::backgroundPhoto,
+                              backgroundImage, {EditorLayout::editorWidth, EditorLayout::editorHeight},
+                              backgroundImage.getBounds());
 }
 
 void VovadarIzadAudioProcessorEditor::resized()
@@ -306,6 +322,7 @@ void VovadarIzadAudioProcessorEditor::resized()
     place (*sliderDryWet, EditorLayout::sliderDryWet);
     place (*sliderGain, EditorLayout::sliderGain);
     place (*sliderMode, EditorLayout::sliderMode);
+    scaleChildrenToZoom();
 }
 
 void VovadarIzadAudioProcessorEditor::loadBackground()

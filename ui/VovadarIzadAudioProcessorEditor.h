@@ -4,6 +4,7 @@
 #include "AltLookAndFeelDelayFeedback.h"
 #include "AltLookAndFeelDelayTime.h"
 #include "AltLookAndFeel_transparentButton.h"
+#include "EditorScale.h"
 #include "KnobStrips.h"
 #include "OptionGUI.h"
 #include "Oscillo.h"
@@ -35,6 +36,23 @@ public:
     void resized() override;
     int getControlParameterIndex (juce::Component&) override;
 
+    // A right-click on the background (no control, no panel) opens the background menu.
+    void mouseDown (const juce::MouseEvent&) override;
+    // The background menu (BackgroundMenu.cpp): the zoom steps, the current one ticked, and the
+    // factory presets by category.
+    juce::PopupMenu createBackgroundMenu();
+
+    // The user's zoom in percent (EditorZoom.cpp): the editor is 620 x 305 times it, its children
+    // scaled with it. The host's own scale comes on top (AudioProcessorEditor::setScaleFactor).
+    float getZoom() const noexcept { return zoom; }
+    int getZoomPercent() const noexcept;
+    // Resizes the editor to a zoom (limited to 100 .. 200 %); with `remember`, also for the windows
+    // opened after this one.
+    void setZoomPercent (int percent, bool remember);
+    // The host's scale (JUCE's wrappers call it): applied as JUCE applies it; above 1 the 2x art
+    // starts decoding before the first paint.
+    void setScaleFactor (float newScale) override;
+
     void timerCallback() override;
 
     void sliderValueChanged (juce::Slider*) override;
@@ -42,10 +60,6 @@ public:
     void sliderDragEnded (juce::Slider*) override;
 
     void buttonClicked (juce::Button*) override;
-
-    // A right-click on the background (BackgroundMenu.cpp) opens this menu: the factory presets.
-    void mouseDown (const juce::MouseEvent&) override;
-    juce::PopupMenu createBackgroundMenu();
 
     // Shows the processor's delay mode: lights its button and gives the delay-time knob its range.
     void updateModeDisplay();
@@ -64,6 +78,9 @@ public:
     // The knob film strips, decoded (if the processor has not had them decoded already) while the
     // editor is being built, and kept while the editor lives.
     juce::SharedResourcePointer<KnobStrips> knobStrips;
+    // The 2x pictures, decoded only when a window is drawn at more than 100 %, kept while the editor
+    // lives.
+    juce::SharedResourcePointer<EditorScale::HighResolutionArt> highResolutionArt;
     AltLookAndFeelDelayTime delayTimeLookAndFeel;
     AltLookAndFeelDelayFeedback delayFeedbackLookAndFeel;
     AltLookAndFeel_transparentButton transparentLookAndFeel;
@@ -126,6 +143,13 @@ private:
     std::unique_ptr<juce::Label> makeLabel (const char* name, const char* text, float fontHeight,
                                             juce::uint32 textColour);
     std::unique_ptr<juce::ImageButton> makeImageButton (const char* name);
+
+    // EditorZoom.cpp: the constructor's part (resizing limits and the remembered zoom), and the
+    // scaling of the children after a resize.
+    void setUpZoom();
+    void scaleChildrenToZoom();
+    void prefetchHighResolutionArt();
+    float zoom = 1.0f;
 
     // The texts of the mode-range hint, built once so that hovering builds no strings.
     std::array<RangeHint, 4> rangeHints;

@@ -2,6 +2,7 @@
 
 #include "AboutArt.h"
 #include "EditorLayout.h"
+#include "EditorScale.h"
 
 namespace
 {
@@ -53,7 +54,8 @@ void WelcomeGUI::paint (juce::Graphics& g)
 {
     g.setColour (juce::Colours::black);
     const auto card = EditorLayout::aboutCard;
-    g.drawImage (cardImage, card.x, card.y, card.w, card.h, 0, 0, cardImage.getWidth(), cardImage.getHeight());
+    EditorScale::drawPicture (g, EditorScale::Picture::aboutCard, cardImage, {card.x, card.y, card.w, card.h},
+                              cardImage.getBounds());
 }
 
 void WelcomeGUI::resized()

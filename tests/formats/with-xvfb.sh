@@ -39,4 +39,5 @@ done
 [[ -n "$display" ]] || exit 1
 
 mkdir "$work/home"
-DISPLAY=":$display" HOME="$work/home" "$@"
+# The user's settings (the editor's zoom) go to that HOME too, whatever the caller's XDG_CONFIG_HOME.
+DISPLAY=":$display" HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" "$@"

@@ -1,14 +1,20 @@
 // The embedded artwork and font: formats, sizes, film-strip layout, and that the committed files are
 // exactly what the artwork generator draws today.
 #include "AboutArt.h"
+#include "Art2x.h"
 #include "Artwork.h"
 #include "EditorArt.h"
 #include "EmbeddedResources.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -463,6 +469,183 @@ TEST (Generator, CommittedArtworkIsWhatTheGeneratorDrawsToday)
         ASSERT_NE (match, files.end()) << c.resource.fileName << " is not generated";
         EXPECT_TRUE (match->data == juce::MemoryBlock (c.resource.data, (size_t)c.resource.size))
             << c.resource.fileName << " differs from the generator's output: run the quillon_regenerate_artwork target";
+    }
+}
+
+//==============================================================================
+// The 2x set: each picture twice its 1x counterpart's size, drawn by the same painters (halved, it is
+// the 1x picture within a little), with real detail (more energy near the Nyquist frequency than the
+// 1x picture enlarged), and committed exactly as the generator draws it today.
+
+struct TwiceCase
+{
+    Resource twice;
+    Resource once;
+    int onceTop, onceRows; // the rows of the 1x picture the 2x one covers (a knob part covers some frames)
+};
+
+const TwiceCase fixedTwiceCases[] = {
+    {QUILLON_RESOURCE (Art2x, "2x/Bouton_slider_2x.png", Bouton_slider_2x_png),
+     QUILLON_RESOURCE (EmbeddedResources, "Bouton_slider.png", Bouton_slider_png), 0, 27},
+    {QUILLON_RESOURCE (Art2x, "2x/Fond_InterfaceQuillon_epuree_2x.jpg", Fond_InterfaceQuillon_epuree_2x_jpg),
+     QUILLON_RESOURCE (EmbeddedResources, "Fond_InterfaceQuillon_epuree.jpg", Fond_InterfaceQuillon_epuree_jpg), 0, 305},
+    {QUILLON_RESOURCE (Art2x, "2x/Short_off_2x.png", Short_off_2x_png),
+     QUILLON_RESOURCE (EmbeddedResources, "Short_off.png", Short_off_png), 0, 18},
+    {QUILLON_RESOURCE (Art2x, "2x/Short_on_2x.png", Short_on_2x_png),
+     QUILLON_RESOURCE (EmbeddedResources, "Short_on.png", Short_on_png), 0, 18},
+    {QUILLON_RESOURCE (Art2x, "2x/Mid_off_2x.png", Mid_off_2x_png),
+     QUILLON_RESOURCE (EmbeddedResources, "Mid_off.png", Mid_off_png), 0, 18},
+    {QUILLON_RESOURCE (Art2x, "2x/Mid_on_2x.png", Mid_on_2x_png),
+     QUILLON_RESOURCE (EmbeddedResources, "Mid_on.png", Mid_on_png), 0, 18},
+    {QUILLON_RESOURCE (Art2x, "2x/Long_off_2x.png", Long_off_2x_png),
+     QUILLON_RESOURCE (EmbeddedResources, "Long_off.png", Long_off_png), 0, 18},
+    {QUILLON_RESOURCE (Art2x, "2x/Long_on_2x.png", Long_on_2x_png),
+     QUILLON_RESOURCE (EmbeddedResources, "Long_on.png", Long_on_png), 0, 18},
+    {QUILLON_RESOURCE (Art2x, "2x/Sync_off_2x.png", Sync_off_2x_png),
+     QUILLON_RESOURCE (EmbeddedResources, "Sync_off.png", Sync_off_png), 0, 18},
+    {QUILLON_RESOURCE (Art2x, "2x/Sync_on_2x.png", Sync_on_2x_png),
+     QUILLON_RESOURCE (EmbeddedResources, "Sync_on.png", Sync_on_png), 0, 18},
+    {QUILLON_RESOURCE (Art2x, "2x/backgroundPhoto_2x.jpg", backgroundPhoto_2x_jpg),
+     QUILLON_RESOURCE (EditorArt, "backgroundPhoto.jpg", backgroundPhoto_jpg), 0, 305},
+    {QUILLON_RESOURCE (Art2x, "2x/gearIcon_2x.png", gearIcon_2x_png),
+     QUILLON_RESOURCE (EditorArt, "gearIcon.png", gearIcon_png), 0, 22},
+    {QUILLON_RESOURCE (Art2x, "2x/aboutCard_2x.png", aboutCard_2x_png),
+     QUILLON_RESOURCE (AboutArt, "aboutCard.png", aboutCard_png), 0, 280},
+};
+
+// Every 2x picture: the knob strips' parts (Artwork::knobFramesPerPart2x frames each, the last part
+// what is left of the 127), then the other pictures.
+std::vector<TwiceCase> makeTwiceCases()
+{
+    static std::vector<std::string> names; // the cases point at these
+    names.reserve (2 * Artwork::knobParts2x);
+    std::vector<TwiceCase> cases;
+    const std::pair<const char*, Resource> strips[] = {
+        {"bouton_Time", QUILLON_RESOURCE (EmbeddedResources, "bouton_Time.png", bouton_Time_png)},
+        {"bouton_Fdback", QUILLON_RESOURCE (EmbeddedResources, "bouton_Fdback.png", bouton_Fdback_png)}};
+    for (const auto& [strip, once] : strips)
+        for (int part = 0; part < Artwork::knobParts2x; ++part)
+        {
+            const auto id = std::string (strip) + "_2x_part" + std::to_string (part) + "_png";
+            int size = 0;
+            const auto* data = Art2x::getNamedResource (id.c_str(), size);
+            names.push_back ("2x/" + std::string (strip) + "_2x_part" + std::to_string (part) + ".png");
+            const auto first = part * Artwork::knobFramesPerPart2x;
+            const auto frames = std::min (Artwork::knobFramesPerPart2x, Artwork::knobFrameCount - first);
+            cases.push_back ({{names.back().c_str(), data, size}, once, first * 70, frames * 70});
+        }
+    cases.insert (cases.end(), std::begin (fixedTwiceCases), std::end (fixedTwiceCases));
+    return cases;
+}
+
+const std::vector<TwiceCase> twiceCases = makeTwiceCases();
+
+void PrintTo (const TwiceCase& c, std::ostream* os)
+{
+    *os << c.twice.fileName;
+}
+
+// Premultiplied channels, as drawn over black: what a window shows of the picture's colour and cover.
+std::array<float, 4> channelsAt (const juce::Image& image, int x, int y)
+{
+    const auto c = image.getPixelAt (x, y);
+    const auto a = c.getFloatAlpha();
+    return {c.getFloatRed() * a, c.getFloatGreen() * a, c.getFloatBlue() * a, a};
+}
+
+double laplacianEnergy (const juce::Image& image)
+{
+    double sum = 0.0;
+    for (int y = 1; y < image.getHeight() - 1; ++y)
+        for (int x = 1; x < image.getWidth() - 1; ++x)
+            for (size_t k = 0; k < 4; ++k)
+            {
+                const auto l = 4.0f * channelsAt (image, x, y)[k] - channelsAt (image, x - 1, y)[k] -
+                               channelsAt (image, x + 1, y)[k] - channelsAt (image, x, y - 1)[k] -
+                               channelsAt (image, x, y + 1)[k];
+                sum += (double)(l * l);
+            }
+    return sum / (double)((image.getWidth() - 2) * (image.getHeight() - 2));
+}
+
+class TwiceSize : public ::testing::TestWithParam<TwiceCase>
+{
+protected:
+    juce::Image twice() const { return juce::ImageFileFormat::loadFrom (GetParam().twice.data, (size_t)GetParam().twice.size); }
+    juce::Image once() const
+    {
+        const auto& c = GetParam();
+        const auto whole = juce::ImageFileFormat::loadFrom (c.once.data, (size_t)c.once.size);
+        return whole.getClippedImage ({0, c.onceTop, whole.getWidth(), c.onceRows}).createCopy();
+    }
+};
+
+TEST_P (TwiceSize, IsTwiceTheSizeOfItsOneTimesPicture)
+{
+    ASSERT_NE (GetParam().twice.data, nullptr) << "not embedded";
+    const auto two = twice(), one = once();
+    ASSERT_TRUE (two.isValid());
+    EXPECT_EQ (two.getWidth(), 2 * one.getWidth());
+    EXPECT_EQ (two.getHeight(), 2 * one.getHeight());
+}
+
+TEST_P (TwiceSize, HalvedIsTheOneTimesPictureAndEnlargedItLacksTheDetail)
+{
+    const auto two = twice(), one = once();
+    ASSERT_EQ (two.getWidth(), 2 * one.getWidth());
+
+    // Each 2 x 2 block averaged against the 1x pixel it stands for.
+    double difference = 0.0;
+    for (int y = 0; y < one.getHeight(); ++y)
+        for (int x = 0; x < one.getWidth(); ++x)
+        {
+            const auto p = channelsAt (one, x, y);
+            for (size_t k = 0; k < 4; ++k)
+            {
+                const auto mean = (channelsAt (two, 2 * x, 2 * y)[k] + channelsAt (two, 2 * x + 1, 2 * y)[k] +
+                                   channelsAt (two, 2 * x, 2 * y + 1)[k] + channelsAt (two, 2 * x + 1, 2 * y + 1)[k]) /
+                                  4.0f;
+                difference += (double)std::abs (mean - p[k]);
+            }
+        }
+    EXPECT_LT (difference / (4.0 * one.getWidth() * one.getHeight()), 0.03);
+
+    // The 1x picture enlarged as a host stretches a window (bilinear) has none of the 2x picture's
+    // own fine detail: its energy near the Nyquist frequency is well below the 2x picture's.
+    juce::Image enlarged (juce::Image::ARGB, two.getWidth(), two.getHeight(), true, juce::SoftwareImageType());
+    {
+        juce::Graphics g (enlarged);
+        g.setImageResamplingQuality (juce::Graphics::mediumResamplingQuality);
+        g.drawImage (one, 0, 0, two.getWidth(), two.getHeight(), 0, 0, one.getWidth(), one.getHeight());
+    }
+    const auto detail = laplacianEnergy (two), stretched = laplacianEnergy (enlarged);
+    EXPECT_GT (detail, stretched * 3.0) << "no more detail than the 1x picture enlarged: " << detail << " against "
+                                        << stretched;
+    std::printf ("%s: %.4f against %.4f enlarged\n", GetParam().twice.fileName, detail, stretched);
+}
+
+INSTANTIATE_TEST_SUITE_P (AllPictures, TwiceSize, ::testing::ValuesIn (twiceCases),
+                          [] (const ::testing::TestParamInfo<TwiceCase>& param)
+                          {
+                              return juce::File::createLegalFileName (juce::String (param.param.twice.fileName))
+                                  .replaceCharacters ("./-", "___")
+                                  .toStdString();
+                          });
+
+TEST (Generator, CommittedTwoTimesArtworkIsWhatTheGeneratorDrawsToday)
+{
+    const juce::MemoryBlock font (EmbeddedResources::RobotoRegular_ttf,
+                                  (size_t)EmbeddedResources::RobotoRegular_ttfSize);
+    const auto files = Artwork::generateHighResolution (font);
+    ASSERT_EQ (files.size(), twiceCases.size());
+
+    for (const auto& c : twiceCases)
+    {
+        const auto match = std::find_if (files.begin(), files.end(),
+                                         [&] (const auto& f) { return f.fileName == c.twice.fileName; });
+        ASSERT_NE (match, files.end()) << c.twice.fileName << " is not generated";
+        EXPECT_TRUE (match->data == juce::MemoryBlock (c.twice.data, (size_t)c.twice.size))
+            << c.twice.fileName << " differs from the generator's output: run the quillon_regenerate_artwork target";
     }
 }
 

@@ -32,6 +32,44 @@ std::vector<ArtFile> generateAll (const juce::MemoryBlock& robotoRegular)
     return files;
 }
 
+std::vector<ArtFile> generateHighResolution (const juce::MemoryBlock& robotoRegular)
+{
+    const auto typeface = juce::Typeface::createSystemTypefaceFor (robotoRegular.getData(), robotoRegular.getSize());
+    constexpr int scale = 2;
+    std::vector<ArtFile> files;
+
+    // Each strip in parts of whole frames, unfiltered like the shipping strips.
+    for (const auto& [name, colour] : {std::pair{"bouton_Time", KnobColour::crimson},
+                                       std::pair{"bouton_Fdback", KnobColour::darkTeal}})
+    {
+        const auto strip = paintKnobStrip (colour, scale);
+        const auto frameSize = knobFrameSize * scale;
+        for (int part = 0; part < knobParts2x; ++part)
+        {
+            const auto first = part * knobFramesPerPart2x;
+            const auto frames = juce::jmin (knobFramesPerPart2x, knobFrameCount - first);
+            const auto piece =
+                strip.getClippedImage ({0, first * frameSize, frameSize, frames * frameSize}).createCopy();
+            files.push_back ({juce::String ("2x/") + name + "_2x_part" + juce::String (part) + ".png",
+                              encodeRgbaPng (piece, PngFilters::none)});
+        }
+    }
+
+    files.push_back ({"2x/Bouton_slider_2x.png", encodeRgbaPng (paintSliderThumb (scale))});
+    files.push_back ({"2x/Fond_InterfaceQuillon_epuree_2x.jpg", encodeJpeg (paintBackground (typeface, false, scale), 92)});
+
+    // RGBA rather than a palette: at this size the lettering's edges take more than 256 colours.
+    for (const auto* word : {"Long", "Mid", "Short", "Sync"})
+        for (const auto on : {false, true})
+            files.push_back ({juce::String ("2x/") + word + (on ? "_on_2x.png" : "_off_2x.png"),
+                              encodeRgbaPng (paintModeButton (typeface, word, on, scale))});
+
+    files.push_back ({"2x/backgroundPhoto_2x.jpg", encodeJpeg (paintBackground (typeface, true, scale), 92)});
+    files.push_back ({"2x/gearIcon_2x.png", encodeRgbaPng (paintGearIcon (scale))});
+    files.push_back ({"2x/aboutCard_2x.png", encodeRgbaPng (paintAboutCard (typeface, scale))});
+    return files;
+}
+
 namespace
 {
 

@@ -294,6 +294,14 @@ inline void drawRecess (juce::Graphics& g, Rectangle<float> r, float corner, Col
     g.fillRoundedRectangle (r, corner);
 }
 
+// A Graphics on an image painted at `scale` times its size, drawing in the size's own coordinates.
+// At scale 1 no transform is added at all, so the shipping images stay exactly as they were.
+inline void drawAtScale (juce::Graphics& g, int scale)
+{
+    if (scale != 1)
+        g.addTransform (juce::AffineTransform::scale ((float)scale));
+}
+
 inline Colour colourOf (std::uint32_t argb)
 {
     return Colour (argb);

@@ -8,30 +8,34 @@ namespace Artwork
 using namespace drawing;
 
 //==============================================================================
-Image paintKnobStrip (KnobColour colour)
+Image paintKnobStrip (KnobColour colour, int scale)
 {
-    Image strip (Image::ARGB, knobFrameSize, knobFrameSize * knobFrameCount, true, juce::SoftwareImageType());
+    const auto frameSize = knobFrameSize * scale;
+    Image strip (Image::ARGB, frameSize, frameSize * knobFrameCount, true, juce::SoftwareImageType());
     const auto look = lookOf (colour);
+    const auto s = (float)scale;
 
     for (int frame = 0; frame < knobFrameCount; ++frame)
     {
         // Pointer angle, clockwise from straight up: 135 degrees either side.
         const auto angle = (-135.0f + 270.0f * (float)frame / (float)(knobFrameCount - 1)) * pi / 180.0f;
-        shadeRegion (strip, {0, frame * knobFrameSize, knobFrameSize, knobFrameSize},
-                     [&] (float x, float y) { return shadeKnob (look, angle, x, y); });
+        shadeRegion (strip, {0, frame * frameSize, frameSize, frameSize},
+                     [&] (float x, float y) { return shadeKnob (look, angle, x / s, y / s); });
     }
 
     return strip;
 }
 
-Image paintSliderThumb()
+Image paintSliderThumb (int scale)
 {
     constexpr int size = 27;
-    Image thumb (Image::ARGB, size, size, true, juce::SoftwareImageType());
+    Image thumb (Image::ARGB, size * scale, size * scale, true, juce::SoftwareImageType());
+    const auto s = (float)scale;
 
-    shadeRegion (thumb, {0, 0, size, size},
-                 [] (float x, float y)
+    shadeRegion (thumb, {0, 0, size * scale, size * scale},
+                 [s] (float px, float py)
                  {
+                     const auto x = px / s, y = py / s;
                      const auto dx = x - size * 0.5f, dy = y - size * 0.5f;
                      const auto r = std::sqrt (dx * dx + dy * dy);
                      const auto phi = std::atan2 (dx, -dy);
@@ -57,29 +61,30 @@ Image paintSliderThumb()
     return thumb;
 }
 
-Image paintModeButton (juce::Typeface::Ptr typeface, const juce::String& word, bool on)
+Image paintModeButton (juce::Typeface::Ptr typeface, const juce::String& word, bool on, int scale)
 {
-    Image image (Image::ARGB, EditorLayout::buttonModeShort.w, EditorLayout::buttonModeShort.h, true,
-                 juce::SoftwareImageType());
+    const Rectangle<int> bounds (EditorLayout::buttonModeShort.w, EditorLayout::buttonModeShort.h);
+    Image image (Image::ARGB, bounds.getWidth() * scale, bounds.getHeight() * scale, true, juce::SoftwareImageType());
     juce::Graphics g (image);
-    const auto area = image.getBounds().toFloat();
+    drawAtScale (g, scale);
+    const auto area = bounds.toFloat();
 
     if (on)
     {
         g.fillAll (colourOf (EditorLayout::Colours::delayTimeLabelBackground));
         g.setColour (Colour (0xffff4d6d));
-        g.fillRect (1, 1, image.getWidth() - 2, 1);
+        g.fillRect (1, 1, bounds.getWidth() - 2, 1);
         g.setColour (Colour (0xff8c0020));
-        g.drawRect (image.getBounds(), 1);
+        g.drawRect (bounds, 1);
     }
     else
     {
         // Smoked glass: the panel shows faintly through the dark field.
         g.fillAll (Colour (0xd8141719));
         g.setColour (Colour (0xff3a4046));
-        g.drawRect (image.getBounds(), 1);
+        g.drawRect (bounds, 1);
         g.setColour (Colour (0x40ffffff));
-        g.fillRect (1, 1, image.getWidth() - 2, 1);
+        g.fillRect (1, 1, bounds.getWidth() - 2, 1);
     }
 
     g.setColour (juce::Colours::white);
@@ -88,11 +93,12 @@ Image paintModeButton (juce::Typeface::Ptr typeface, const juce::String& word, b
     return image;
 }
 
-Image paintGearIcon()
+Image paintGearIcon (int scale)
 {
     constexpr int size = 22;
-    Image image (Image::ARGB, size, size, true, juce::SoftwareImageType());
+    Image image (Image::ARGB, size * scale, size * scale, true, juce::SoftwareImageType());
     juce::Graphics g (image);
+    drawAtScale (g, scale);
 
     constexpr int teeth = 8;
     constexpr float c = size * 0.5f, outer = 10.2f, root = 7.6f, hole = 3.4f;

@@ -18,12 +18,13 @@ struct PanelStyle
     Colour slot;   // inside of the slider tracks
 };
 
-void paintPanelGround (Image& image, bool photo)
+void paintPanelGround (Image& image, bool photo, int scale)
 {
     using namespace EditorLayout;
     if (!photo)
     {
         juce::Graphics g (image);
+        drawAtScale (g, scale);
         g.fillAll (Colour (0xff1b1e22));
         g.setColour (Colour (0xff15171a));
         g.fillRect (0, 0, editorWidth, 30);
@@ -37,14 +38,15 @@ void paintPanelGround (Image& image, bool photo)
     Noise grain (0x9e3779b9u);
     Image::BitmapData bitmap (image, Image::BitmapData::writeOnly);
 
-    for (int y = 0; y < editorHeight; ++y)
-        for (int x = 0; x < editorWidth; ++x)
+    const auto s = (float)scale;
+    for (int y = 0; y < editorHeight * scale; ++y)
+        for (int x = 0; x < editorWidth * scale; ++x)
         {
-            const auto fx = (float)x, fy = (float)y;
+            const auto fx = (float)x / s, fy = (float)y / s;
             const auto g0 = grain.next() - 0.5f;
             float r, g, b;
 
-            if (y < 30)
+            if (fy < 30.0f)
             {
                 const auto brushed = fine.at (fx * 0.02f, fy * 3.1f) - 0.5f;
                 const auto v = 0.085f + 0.025f * brushed + 0.012f * g0 + 0.03f * (1.0f - fy / 30.0f);
@@ -64,6 +66,7 @@ void paintPanelGround (Image& image, bool photo)
         }
 
     juce::Graphics gr (image);
+    drawAtScale (gr, scale);
     // Chrome trim under the header.
     gr.setColour (Colour (0xff6c7278));
     gr.fillRect (0, 30, editorWidth, 1);
@@ -99,12 +102,13 @@ void drawLogo (juce::Graphics& g, const juce::Typeface::Ptr& tf, float x, float 
 
 } // namespace
 
-Image paintBackground (juce::Typeface::Ptr tf, bool photo)
+Image paintBackground (juce::Typeface::Ptr tf, bool photo, int scale)
 {
     using namespace EditorLayout;
-    Image image (Image::ARGB, editorWidth, editorHeight, true, juce::SoftwareImageType());
-    paintPanelGround (image, photo);
+    Image image (Image::ARGB, editorWidth * scale, editorHeight * scale, true, juce::SoftwareImageType());
+    paintPanelGround (image, photo, scale);
     juce::Graphics g (image);
+    drawAtScale (g, scale);
 
     const PanelStyle style{photo, Colour (photo ? 0xffe4dfd2 : 0xffd8dde2), Colour (photo ? 0xff9a968c : 0xff8a939c),
                            Colour (photo ? 0xff3a3e43 : 0xff59626c), Colour (0xff08090a)};
@@ -457,12 +461,13 @@ Image paintBackground (juce::Typeface::Ptr tf, bool photo)
     return image;
 }
 
-Image paintAboutCard (juce::Typeface::Ptr tf)
+Image paintAboutCard (juce::Typeface::Ptr tf, int scale)
 {
     using namespace EditorLayout;
-    Image image (Image::ARGB, aboutCard.w, aboutCard.h, true, juce::SoftwareImageType());
+    Image image (Image::ARGB, aboutCard.w * scale, aboutCard.h * scale, true, juce::SoftwareImageType());
     juce::Graphics g (image);
-    const auto bounds = image.getBounds().toFloat();
+    drawAtScale (g, scale);
+    const auto bounds = Rectangle<int> (aboutCard.w, aboutCard.h).toFloat();
 
     // White frame, rounded; the link sits on the white at the bottom.
     g.setColour (juce::Colours::white);
@@ -483,8 +488,8 @@ Image paintAboutCard (juce::Typeface::Ptr tf)
     g.restoreState();
 
     // Logo, centred at the top of the field.
-    const auto scale = 1.8f;
-    drawLogo (g, tf, bounds.getCentreX() - 9.0f * scale, 22.0f, scale, Colour (0xffffffff), Colour(), false);
+    const auto logoScale = 1.8f;
+    drawLogo (g, tf, bounds.getCentreX() - 9.0f * logoScale, 22.0f, logoScale, Colour (0xffffffff), Colour(), false);
 
     // Title row (the label draws the name over y 71..95 of the card): a thin rule either side below it.
     const auto titleBottom = (float)(aboutTitle.bottom() - aboutCard.y);

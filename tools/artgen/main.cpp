@@ -33,9 +33,14 @@ int main (int argc, char* argv[])
 
     const juce::File dir (outDir);
     dir.createDirectory();
-    for (const auto& file : Artwork::generateAll (font))
+    auto files = Artwork::generateAll (font);
+    for (auto& file : Artwork::generateHighResolution (font))
+        files.push_back (std::move (file));
+
+    for (const auto& file : files)
     {
         const auto target = dir.getChildFile (file.fileName);
+        target.getParentDirectory().createDirectory();
         if (!target.replaceWithData (file.data.getData(), file.data.getSize()))
         {
             std::fprintf (stderr, "cannot write %s\n", target.getFullPathName().toRawUTF8());

@@ -9,6 +9,10 @@
 // FORMAT is VST3, LV2 or VST; LOCATION is the .vst3 bundle, the .lv2 bundle folder or the VST2
 // module. With a peer, states are also exchanged between the two formats. The preset runs are
 // described in PresetChecks.h.
+//
+//   quillon_validator --scaled-editor SCALE FORMAT LOCATION SCREENSHOT.png
+//
+// opens the editor only, at the host scale SCALE (ScaledEditor.cpp).
 
 #include "HostedPlugin.h"
 #include "PresetChecks.h"
@@ -16,6 +20,8 @@
 #include "XErrors.h"
 
 #include <iostream>
+
+int runScaledEditor (float scale, HostedPlugin&, const juce::File& screenshot);
 
 namespace
 {
@@ -38,13 +44,30 @@ int runPresetChecks (char* argv[])
 
 int main (int argc, char* argv[])
 {
+    if (argc == 6 && juce::String (argv[1]) == "--scaled-editor")
+    {
+        juce::ScopedJuceInitialiser_GUI juce;
+        ignoreXErrors();
+        HostedPlugin plugin (argv[3], argv[4], QUILLON_LV2_URI);
+        if (!plugin.isLoaded())
+        {
+            std::cout << "FAIL loading: " << plugin.getError() << std::endl;
+            return 100;
+        }
+        const auto failures = runScaledEditor (juce::String (argv[2]).getFloatValue(), plugin,
+                                               juce::File::getCurrentWorkingDirectory().getChildFile (argv[5]));
+        std::cout << failures << " check(s) failed" << std::endl;
+        return juce::jmin (failures, 100);
+    }
+
     const juce::String mode (argc > 1 ? argv[1] : "");
     const bool presetRun = (mode == "presets" && argc == 7) || (mode == "refuse-preset" && argc == 6);
     if (!presetRun && argc != 3 && argc != 5)
     {
         std::cerr << "usage: " << argv[0] << " FORMAT LOCATION [PEER_FORMAT PEER_LOCATION]\n"
                   << "       " << argv[0] << " presets FORMAT LOCATION PRESET_DIR REFERENCE_DIR INPUT.wav\n"
-                  << "       " << argv[0] << " refuse-preset FORMAT LOCATION FILE REASON\n";
+                  << "       " << argv[0] << " refuse-preset FORMAT LOCATION FILE REASON\n"
+                  << "       " << argv[0] << " --scaled-editor SCALE FORMAT LOCATION SCREENSHOT.png\n";
         return 100;
     }
 
