@@ -358,7 +358,10 @@ TEST_F (EditorControlInput, ARightClickOpensTheMenuAndMovesNothing)
         send (p, {});
         send (p, juce::ModifierKeys::rightButtonModifier);
         send (p, {});
-        runMessageLoop (50);
+        // The menu opens asynchronously: on a loaded machine it may take more than one turn of the loop.
+        for (int waited = 0; waited < 2000 && juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0;
+             waited += 10)
+            runMessageLoop (10);
         EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 1);
         EXPECT_TRUE (recorder->parameterEvents.empty()) << describe (recorder->parameterEvents);
         EXPECT_EQ (processor->delayMode.load(), P::mediumMode);

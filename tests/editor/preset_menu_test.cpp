@@ -188,16 +188,18 @@ TEST_F (EditorPresetMenu, ChoosingAPresetSetsItsNineValuesAsOneGestureEach)
     EXPECT_EQ (RealWindow::litModeButtons (shot).toStdString(), "Sync");
 }
 
-// A right-click on a control is the control's: no menu opens.
-TEST_F (EditorPresetMenu, RightClickOnAControlOpensNoMenu)
+// A right-click on a control is the control's: its own menu opens, not the background's.
+TEST_F (EditorPresetMenu, RightClickOnAControlOpensTheControlsMenuNotThePresets)
 {
     const auto knob = editor->sliderDelayFeedback->getBounds().getCentre();
     ASSERT_TRUE (window->moveTo (knob.x, knob.y));
     window->wait (100);
     ASSERT_TRUE (window->xdotool ({"click", "3"}));
-    window->wait (500);
+    juce::Component* item = nullptr;
+    EXPECT_TRUE (waitFor ([&] { return (item = findMenuItem ("Type a value...", editor.get())) != nullptr; }))
+        << "the control's menu did not open";
     EXPECT_EQ (findMenuItem ("Presets", editor.get()), nullptr);
-    EXPECT_FALSE (juce::PopupMenu::dismissAllActiveMenus()) << "a menu was open";
+    juce::PopupMenu::dismissAllActiveMenus();
 }
 
 //==============================================================================

@@ -122,7 +122,11 @@ protected:
     {
         if (!moveAndSettle (at.x, at.y) || !window->xdotool ({"click", "3"}))
             return false;
-        if (!waitFor ([this] { return openMenu() != nullptr; }))
+        // On a loaded machine the X server may deliver the click before JUCE has seen the pointer
+        // arrive; the in-process tests show that one right-click opens the menu, so here a click
+        // that opened nothing is given once more.
+        if (!waitFor ([this] { return openMenu() != nullptr; }) &&
+            !(window->xdotool ({"click", "3"}) && waitFor ([this] { return openMenu() != nullptr; })))
         {
             ADD_FAILURE() << "no menu opened";
             return false;

@@ -6,6 +6,7 @@
 #include "EditorHarness.h"
 
 #include "EditorLayout.h"
+#include "ImageDetail.h"
 #include "ZoomSettings.h"
 
 #include <gtest/gtest.h>
@@ -22,43 +23,6 @@ juce::Rectangle<int> scaled (EditorLayout::Bounds b, double zoom)
 {
     return juce::Rectangle<double> (b.x, b.y, b.w, b.h).transformedBy (juce::AffineTransform::scale ((float)zoom))
         .getSmallestIntegerContainer();
-}
-
-std::vector<float> grey (const juce::Image& image)
-{
-    std::vector<float> v ((size_t)(image.getWidth() * image.getHeight()));
-    for (int y = 0; y < image.getHeight(); ++y)
-        for (int x = 0; x < image.getWidth(); ++x)
-        {
-            const auto c = image.getPixelAt (x, y);
-            v[(size_t)(y * image.getWidth() + x)] =
-                0.299f * c.getFloatRed() + 0.587f * c.getFloatGreen() + 0.114f * c.getFloatBlue();
-        }
-    return v;
-}
-
-// Mean square of the discrete Laplacian: the picture's energy near the Nyquist frequency.
-double highFrequencyEnergy (const juce::Image& image)
-{
-    const auto w = image.getWidth(), h = image.getHeight();
-    const auto v = grey (image);
-    double sum = 0.0;
-    for (int y = 1; y < h - 1; ++y)
-        for (int x = 1; x < w - 1; ++x)
-        {
-            const auto at = [&] (int xx, int yy) { return (double)v[(size_t)(yy * w + xx)]; };
-            const auto l = 4.0 * at (x, y) - at (x - 1, y) - at (x + 1, y) - at (x, y - 1) - at (x, y + 1);
-            sum += l * l;
-        }
-    return sum / (double)((w - 2) * (h - 2));
-}
-
-juce::Image resized (const juce::Image& image, int w, int h)
-{
-    juce::Image out (juce::Image::RGB, w, h, true, juce::SoftwareImageType());
-    juce::Graphics g (out);
-    g.drawImage (image, 0, 0, w, h, 0, 0, image.getWidth(), image.getHeight());
-    return out;
 }
 
 void rightClick (juce::Component& window, juce::Point<float> p)
@@ -272,13 +236,13 @@ TEST (EditorHighResolution, TwoTimesIsTheSamePictureAndSharperThanOneTimesEnlarg
 
         for (const auto& two : {host2, zoom2})
         {
-            const auto sharp = highFrequencyEnergy (two);
-            const auto stretched = highFrequencyEnergy (resized (one, 1240, 610));
+            const auto sharp = image_detail::laplacianEnergy (two);
+            const auto stretched = image_detail::laplacianEnergy (image_detail::resampled (one, 1240, 610));
             EXPECT_GT (sharp, 2.0 * stretched) << sharp << " against " << stretched;
 
             // Halved: within a few levels of the 1x window on average.
-            const auto halved = grey (resized (two, 620, 305));
-            const auto reference = grey (one);
+            const auto halved = image_detail::grey (image_detail::resampled (two, 620, 305));
+            const auto reference = image_detail::grey (one);
             double difference = 0.0;
             for (size_t i = 0; i < halved.size(); ++i)
                 difference += (double)std::abs (halved[i] - reference[i]);

@@ -8,51 +8,14 @@
 // discrete Laplacian (4 c - left - right - up - down), whose gain is 0 for flat areas, 4 at half the
 // Nyquist frequency and 8 at Nyquist. The 200 % shot must carry at least MIN_RATIO (default 2) times
 // the enlarged one's energy. Exit status 0 when it does, 1 when it does not, 2 for a usage error.
+#include "ImageDetail.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 #include <cstdio>
 #include <vector>
 
-namespace
-{
-std::vector<float> grey (const juce::Image& image)
-{
-    std::vector<float> values ((size_t)(image.getWidth() * image.getHeight()));
-    const juce::Image::BitmapData bitmap (image, juce::Image::BitmapData::readOnly);
-    for (int y = 0; y < image.getHeight(); ++y)
-        for (int x = 0; x < image.getWidth(); ++x)
-        {
-            const auto c = bitmap.getPixelColour (x, y);
-            values[(size_t)(y * image.getWidth() + x)] =
-                0.299f * c.getFloatRed() + 0.587f * c.getFloatGreen() + 0.114f * c.getFloatBlue();
-        }
-    return values;
-}
-
-double laplacianEnergy (const juce::Image& image)
-{
-    const auto w = image.getWidth(), h = image.getHeight();
-    const auto v = grey (image);
-    double sum = 0.0;
-    for (int y = 1; y < h - 1; ++y)
-        for (int x = 1; x < w - 1; ++x)
-        {
-            const auto at = [&] (int xx, int yy) { return (double)v[(size_t)(yy * w + xx)]; };
-            const auto l = 4.0 * at (x, y) - at (x - 1, y) - at (x + 1, y) - at (x, y - 1) - at (x, y + 1);
-            sum += l * l;
-        }
-    return sum / (double)((w - 2) * (h - 2));
-}
-
-juce::Image enlarge (const juce::Image& image, int width, int height)
-{
-    juce::Image out (juce::Image::RGB, width, height, true, juce::SoftwareImageType());
-    juce::Graphics g (out);
-    g.setImageResamplingQuality (juce::Graphics::mediumResamplingQuality);
-    g.drawImage (image, 0, 0, width, height, 0, 0, image.getWidth(), image.getHeight());
-    return out;
-}
-} // namespace
+using image_detail::laplacianEnergy;
 
 int main (int argc, char* argv[])
 {
@@ -81,7 +44,7 @@ int main (int argc, char* argv[])
     }
 
     const auto sharp = laplacianEnergy (large);
-    const auto stretched = laplacianEnergy (enlarge (small, large.getWidth(), large.getHeight()));
+    const auto stretched = laplacianEnergy (image_detail::resampled (small, large.getWidth(), large.getHeight()));
     const auto ratio = stretched > 0.0 ? sharp / stretched : 0.0;
     std::printf ("high-frequency energy: %.6f at 200 %%, %.6f for 100 %% enlarged: ratio %.2f (at least %.2f)\n",
                  sharp, stretched, ratio, minRatio);
