@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Runs a program that shows an editor, takes a screenshot of the screen's top-left 620 x 305 pixels
-# (where the program puts the editor) once the program says the editor is open, lets the program go
-# on, and compares the screenshot with a reference image.
-#   capture-compare.sh REFERENCE FUZZ MAX_PIXELS -- COMMAND [ARGS...]
+# Runs a program that shows an editor, takes a screenshot of the screen's top-left SIZE pixels
+# (where the program puts the editor; 620x305 unless given) once the program says the editor is open,
+# lets the program go on, and compares the screenshot with a reference image.
+#   capture-compare.sh REFERENCE FUZZ MAX_PIXELS [SIZE] -- COMMAND [ARGS...]
 # COMMAND gets one more argument, a folder: it writes FOLDER/open when the editor shows, then waits
 # for FOLDER/captured before it closes the editor. The comparison counts the pixels that differ by
 # more than FUZZ (compare-screenshot.sh); more than MAX_PIXELS fails. The screenshot and a picture
@@ -14,6 +14,11 @@ reference=$1
 fuzz=$2
 max_pixels=$3
 shift 3
+size=620x305
+if [[ $1 =~ ^[0-9]+x[0-9]+$ ]]; then
+    size=$1
+    shift
+fi
 [[ $1 == -- ]] && shift
 
 name=$(basename "$reference" .png)
@@ -48,7 +53,7 @@ fi
 
 # A moment for the first refresh tick and paint.
 sleep 1
-import -window root -crop 620x305+0+0 +repage "png24:$shot"
+import -window root -crop "$size+0+0" +repage "png24:$shot"
 touch "$work/captured"
 
 status=0

@@ -1,13 +1,18 @@
 // VST2 ABI check: loads the built VST2 module the way a VST 2.4 host does, calls VSTPluginMain with a
 // host callback of its own and checks what the host sees, by the VST 2.4 opcode numbers.
 //
-// Usage: vst2_abi_check <path to the VST2 module> [--editor [CAPTURE_DIR]]
+// Usage: vst2_abi_check <path to the VST2 module> [--editor [--scale S] [CAPTURE_DIR]]
 //
 // With --editor (needs a display) it also opens the editor through the editor opcodes in a window of
 // its own at the top-left corner of the screen and, on X11, drags the feedback knob with the X
 // server's XTEST pointer to see the gesture reach the host. With a CAPTURE_DIR it writes
 // CAPTURE_DIR/open once the editor shows and keeps it open (idling it) until CAPTURE_DIR/captured
 // exists, so that a script can take a screenshot.
+//
+// The host window follows the size effEditGetRect gives once the editor is open, as hosts do, and
+// that size must be S (default 1) times the editor's 620 x 305. On Windows the program declares
+// itself aware of each monitor's DPI, as current hosts do, so that the plug-in sees the display's
+// DPI on the window it is given (under Wine: the LogPixels setting of the prefix).
 //
 // Plain C++ with no test framework, so that the same checks can run as a Windows program: only
 // openModule() and the editor window know the platform.
@@ -18,6 +23,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <mutex>
@@ -599,19 +605,38 @@ void checkHostOpcodes()
 // The editor in a window of our own, placed at the screen's top-left corner without a frame.
 constexpr int editorWidth = 620, editorHeight = 305;
 
+struct EditorRect
+{
+    std::int16_t top, left, bottom, right;
+};
+
 #if defined(_WIN32)
+// Per-monitor DPI awareness (version 2) for the whole process, before its first window, as current
+// hosts declare it; Windows before 10 (1703) knows only the system-wide awareness. A window then
+// reports its display's DPI (GetDpiForWindow) instead of 96.
+void declareDpiAware()
+{
+    using SetContext = BOOL (WINAPI*) (HANDLE);
+    const auto user32 = GetModuleHandleA ("user32.dll");
+    const auto setContext = reinterpret_cast<SetContext> (
+        reinterpret_cast<void*> (GetProcAddress (user32, "SetProcessDpiAwarenessContext")));
+    const auto perMonitorAwareV2 = reinterpret_cast<HANDLE> (static_cast<std::intptr_t> (-4));
+    if (setContext == nullptr || !setContext (perMonitorAwareV2))
+        SetProcessDPIAware();
+}
+
 class EditorWindow
 {
 public:
-    EditorWindow()
+    EditorWindow (int width, int height)
     {
         WNDCLASSA windowClass{};
         windowClass.lpfnWndProc = DefWindowProcA;
         windowClass.hInstance = GetModuleHandleA (nullptr);
         windowClass.lpszClassName = "QuillonAbiCheckHost";
         RegisterClassA (&windowClass);
-        window = CreateWindowExA (0, windowClass.lpszClassName, "Quillon", WS_POPUP | WS_VISIBLE, 0, 0, editorWidth,
-                                  editorHeight, nullptr, nullptr, windowClass.hInstance, nullptr);
+        window = CreateWindowExA (0, windowClass.lpszClassName, "Quillon", WS_POPUP | WS_VISIBLE, 0, 0, width, height,
+                                  nullptr, nullptr, windowClass.hInstance, nullptr);
     }
 
     ~EditorWindow()
@@ -622,6 +647,11 @@ public:
 
     bool isValid() const { return window != nullptr; }
     void* handle() const { return window; }
+
+    void resize (int width, int height)
+    {
+        SetWindowPos (window, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
 
     // The plug-in's windows are children of ours, served by this thread's message queue.
     void serveEvents()
@@ -680,13 +710,13 @@ void openHostDisplay()
 class EditorWindow
 {
 public:
-    EditorWindow() : display (hostDisplay)
+    EditorWindow (int width, int height) : display (hostDisplay)
     {
         if (display == nullptr)
             return;
         XSetWindowAttributes attributes{};
         attributes.override_redirect = True; // no frame, stays where it is put
-        window = XCreateWindow (display, DefaultRootWindow (display), 0, 0, editorWidth, editorHeight, 0,
+        window = XCreateWindow (display, DefaultRootWindow (display), 0, 0, (unsigned)width, (unsigned)height, 0,
                                 CopyFromParent, InputOutput, CopyFromParent, CWOverrideRedirect, &attributes);
         // A host's top-level window takes part in the window manager's close protocol.
         auto deleteWindow = XInternAtom (display, "WM_DELETE_WINDOW", False);
@@ -707,6 +737,12 @@ public:
 
     bool isValid() const { return display != nullptr; }
     void* handle() const { return reinterpret_cast<void*> (window); }
+
+    void resize (int width, int height)
+    {
+        XResizeWindow (display, window, (unsigned)width, (unsigned)height);
+        XSync (display, False);
+    }
 
     // The plug-in has its own connection to the server; ours only needs flushing.
     void serveEvents() { XSync (display, False); }
@@ -764,25 +800,30 @@ void idle (Effect* e, EditorWindow& window, int milliseconds)
 // effEditGetRect gives the editor's size, effEditOpen puts it into our window, effEditIdle keeps it
 // going, effEditClose takes it out again; a knob drag reaches the host as audioMasterBeginEdit (43),
 // audioMasterAutomate (0) and audioMasterEndEdit (44) for the knob's parameter.
-void checkEditor (EntryPoint entry, const std::string& captureDir)
+// The editor opens at `scale` times its size (the scale the display asks for).
+void checkEditor (EntryPoint entry, const std::string& captureDir, int scale)
 {
     auto* e = entry (host);
     prepare (e);
 
-    struct Rect
-    {
-        std::int16_t top, left, bottom, right;
-    };
-    Rect* rect = nullptr;
+    // Before it is open the editor does not know the window's display: a host sizes its window
+    // from this rectangle first, and again once the editor is open.
+    EditorRect* rect = nullptr;
     dispatch (e, effEditGetRect, 0, 0, &rect);
     check (rect != nullptr, "effEditGetRect (13) gives a rectangle");
+    int width = editorWidth, height = editorHeight;
     if (rect != nullptr)
     {
-        checkEqual (rect->right - rect->left, editorWidth, "editor width from effEditGetRect");
-        checkEqual (rect->bottom - rect->top, editorHeight, "editor height from effEditGetRect");
+        width = rect->right - rect->left;
+        height = rect->bottom - rect->top;
+        if (scale == 1)
+        {
+            checkEqual (width, editorWidth, "editor width from effEditGetRect");
+            checkEqual (height, editorHeight, "editor height from effEditGetRect");
+        }
     }
 
-    EditorWindow window;
+    EditorWindow window (width, height);
     check (window.isValid(), "a window for the editor (is there a display?)");
     if (!window.isValid())
     {
@@ -791,13 +832,24 @@ void checkEditor (EntryPoint entry, const std::string& captureDir)
     }
 
     checkEqual (dispatch (e, effEditOpen, 0, 0, window.handle()), 1, "effEditOpen (14) on our window");
+    rect = nullptr;
+    dispatch (e, effEditGetRect, 0, 0, &rect);
+    check (rect != nullptr, "effEditGetRect (13) gives a rectangle once the editor is open");
+    if (rect != nullptr)
+    {
+        checkEqual (rect->right - rect->left, editorWidth * scale, "open editor's width from effEditGetRect");
+        checkEqual (rect->bottom - rect->top, editorHeight * scale, "open editor's height from effEditGetRect");
+        if (rect->right - rect->left != width || rect->bottom - rect->top != height)
+            window.resize (rect->right - rect->left, rect->bottom - rect->top);
+    }
     idle (e, window, 1000);
     takeHostCalls();
 
     if (window.canDrag())
     {
-        // The feedback knob (parameter 1) sits at (295, 124), 70 x 70: drag 40 pixels up from its centre.
-        window.drag (295 + 35, 124 + 35, -40, 8);
+        // The feedback knob (parameter 1) sits at (295, 124), 70 x 70 of the editor at its own size:
+        // drag 40 of those pixels up from its centre.
+        window.drag ((295 + 35) * scale, (124 + 35) * scale, -40 * scale, 8);
         idle (e, window, 500);
         const auto calls = takeHostCalls();
         std::vector<HostCall> edits;
@@ -855,13 +907,19 @@ void checkEditor (EntryPoint entry, const std::string& captureDir)
 int main (int argc, char** argv)
 {
     const auto withEditor = argc >= 3 && std::strcmp (argv[2], "--editor") == 0;
-    if (argc < 2 || argc > 4 || (argc >= 3 && !withEditor))
+    const auto withScale = withEditor && argc >= 5 && std::strcmp (argv[3], "--scale") == 0;
+    const auto scale = withScale ? std::atoi (argv[4]) : 1;
+    const auto captureArgument = withScale ? 5 : 3;
+    if (argc < 2 || argc > captureArgument + 1 || (argc >= 3 && !withEditor) || scale < 1 || scale > 4)
     {
-        std::printf ("usage: %s <VST2 module> [--editor [CAPTURE_DIR]]\n", argv[0]);
+        std::printf ("usage: %s <VST2 module> [--editor [--scale S] [CAPTURE_DIR]]\n", argv[0]);
         return 2;
     }
 
-#if !defined(_WIN32)
+#if defined(_WIN32)
+    if (withEditor)
+        declareDpiAware();
+#else
     if (withEditor)
         openHostDisplay();
 #endif
@@ -893,7 +951,7 @@ int main (int argc, char** argv)
     checkBypassAndEcho (entry);
     allHostCalls = takeHostCalls();
     if (withEditor)
-        checkEditor (entry, argc == 4 ? argv[3] : "");
+        checkEditor (entry, argc == captureArgument + 1 ? argv[captureArgument] : "", scale);
     checkHostOpcodes();
 
     if (failures == 0)
