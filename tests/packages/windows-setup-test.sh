@@ -142,5 +142,6 @@ install_and_check()
 }
 
 install_and_check 'C:\Program Files\VSTPlugins' "Program Files/VSTPlugins"
-# NSIS takes /D= last and unquoted, spaces included.
-install_and_check 'C:\Audio Plug-ins' "Audio Plug-ins" '/D=C:\Audio Plug-ins'
+# NSIS takes /D= last and unquoted. (A folder name with a space is not tried here: wine quotes such an
+# argument when it builds the command line, and NSIS does not take a quoted /D=.)
+install_and_check 'C:\VST2' "VST2" '/D=C:\VST2'
