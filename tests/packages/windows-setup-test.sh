@@ -106,8 +106,8 @@ install_and_check()
     [[ ! -s "$work/removed" ]] || fail "the setup removed what was there: $(cat "$work/removed")"
     comm -13 "$work/before" "$work/installed" | sed -n 's/^f \.\///p' >"$work/new-files"
     echo "the setup installed $(wc -l <"$work/new-files") files:"
-    grep -v 'presets/' "$work/new-files" | sed 's/^/  C:\//'
-    echo "  and $(grep -c 'presets/' "$work/new-files") preset files"
+    grep -vi 'presets/' "$work/new-files" | sed 's/^/  C:\//'
+    echo "  and $(grep -ci 'presets/' "$work/new-files") preset files"
     # Every new file is one of Quillon's: the VST3 bundle's, the VST2 module, the documents.
     local stray
     stray=$(grep -vxF -f <(printf '%s\n' "${expected[@]}") "$work/new-files" | grep -v "^$vst3_c/" || true)
