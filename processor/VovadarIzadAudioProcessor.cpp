@@ -6,6 +6,7 @@
 #include "VovadarIzadAudioProcessor.h"
 
 #include "../ui/VovadarIzadAudioProcessorEditor.h"
+#include "../ui/ZoomSettings.h"
 
 #include "StateDocument.h"
 
@@ -75,7 +76,16 @@ VovadarIzadAudioProcessor::VovadarIzadAudioProcessor()
     // Only inside a plug-in front (or the Standalone), where a window may open: a processor made by
     // a tool or a test has no use for the pictures.
     if (wrapperType != wrapperType_Undefined)
+    {
         knobStrips = std::make_unique<juce::SharedResourcePointer<KnobStrips>>();
+        if (ZoomSettings::read() > 100)
+        {
+            highResolutionArt = std::make_unique<juce::SharedResourcePointer<EditorScale::HighResolutionArt>>();
+            (*highResolutionArt)->prefetch (EditorScale::Picture::backgroundPhoto,
+                                            AltLookAndFeel::filmStripFrame (getParameter (0)),
+                                            AltLookAndFeel::filmStripFrame (getParameter (1)));
+        }
+    }
 
     constructedLast = this;
 }

@@ -19,6 +19,10 @@
 // atomics (relaxed order: no order between different fields is relied on); the editor reads and
 // writes them directly. All audio memory is allocated in the constructor.
 class KnobStrips;
+namespace EditorScale
+{
+class HighResolutionArt;
+}
 
 class VovadarIzadAudioProcessor : public juce::AudioProcessor
 {
@@ -190,6 +194,8 @@ private:
     // The editor's knob pictures, decoding from the moment a plug-in front creates the processor and
     // kept while it lives, so that opening a window does not wait for them.
     std::unique_ptr<juce::SharedResourcePointer<KnobStrips>> knobStrips;
+    // And for a user who has zoomed the window above 100 %, its 2x background and knob pictures.
+    std::unique_ptr<juce::SharedResourcePointer<EditorScale::HighResolutionArt>> highResolutionArt;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VovadarIzadAudioProcessor)
 };

@@ -212,6 +212,31 @@ TEST (EditorHighResolution, DecodesOnlyThePicturesTheWindowShows)
     EXPECT_EQ (editor.highResolutionArt->decodedCount(), 1 + 2 + 1 + 1 + 4);
 }
 
+// A plug-in front's processor starts decoding, before any window, the 2x pictures the first window
+// will show (the background and the knobs' parts) only when the user's remembered zoom is above
+// 100 %; at 100 % nothing of the 2x art is decoded.
+TEST (EditorHighResolution, APluginDecodesTheTwoTimesArtAheadOnlyForAZoomedUser)
+{
+    const auto file = ZoomSettings::defaultFile();
+    for (const int percent : {100, 200})
+    {
+        SCOPED_TRACE (percent);
+        ASSERT_TRUE (ZoomSettings::write (percent, file));
+        juce::SharedResourcePointer<EditorScale::HighResolutionArt> art; // this run's own instance
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_VST3);
+        auto processor = std::make_unique<VovadarIzadAudioProcessor>();
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+
+        const auto expected = percent > 100 ? 3 : 0;
+        for (int waited = 0; waited < 5000 && art->decodedCount() < expected; waited += 10)
+            juce::Thread::sleep (10);
+        juce::Thread::sleep (100); // and nothing more comes
+        EXPECT_EQ (art->decodedCount(), expected);
+        processor.reset();
+    }
+    file.deleteFile();
+}
+
 // Drawn at 2x, the window is the same picture as at 1x (halved again, it stays close to the 1x
 // window) but carries real detail: far more energy near the Nyquist frequency than the 1x window
 // enlarged. Both backgrounds; at zoom 200 % as at a host scale of 2.

@@ -39,6 +39,9 @@ coproc session { exec "$x_session" atoms; }
 session_pid=$session_PID
 read -r -t 10 ready <&"${session[0]}" || fail "quillon_x_session did not start"
 
+# The pointer in the screen's corner, away from the window the application centres: resting on a
+# control, it would bring up that control's tooltip over the picture.
+xdotool mousemove 0 0
 "$app" >"$log" 2>&1 </dev/null &
 pid=$!
 
