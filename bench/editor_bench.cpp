@@ -338,12 +338,12 @@ int main (int argc, char** argv)
         // one part (16 frames) of a knob strip.
         const Picture twice[] = {
             {"backgroundPhoto_2x_jpg", Art2x::backgroundPhoto_2x_jpg, Art2x::backgroundPhoto_2x_jpgSize},
-            {"bouton_Time_2x_part3_png", Art2x::bouton_Time_2x_part3_png, Art2x::bouton_Time_2x_part3_pngSize},
+            {"bouton_Time_2x_tile3_png", Art2x::bouton_Time_2x_tile3_png, Art2x::bouton_Time_2x_tile3_pngSize},
         };
         benchmark::RegisterBenchmark ("BM_DecodeImage/backgroundPhoto_2x_jpg", decodeImage, twice[0].data,
                                       twice[0].size)
             ->Unit (benchmark::kMillisecond);
-        benchmark::RegisterBenchmark ("BM_DecodeStrip/bouton_Time_2x_part3_png", decodeStrip, twice[1].data,
+        benchmark::RegisterBenchmark ("BM_DecodeStrip/bouton_Time_2x_tile3_png", decodeStrip, twice[1].data,
                                       twice[1].size)
             ->Unit (benchmark::kMillisecond);
     }

@@ -43,7 +43,7 @@ Data dataOf (Picture p)
 
 Data knobPartData (Knob knob, int part)
 {
-    const auto name = juce::String (knob == Knob::delayTime ? "bouton_Time" : "bouton_Fdback") + "_2x_part" +
+    const auto name = juce::String (knob == Knob::delayTime ? "bouton_Time" : "bouton_Fdback") + "_2x_tile" +
                       juce::String (juce::jlimit (0, HighResolutionArt::knobParts - 1, part)) + "_png";
     int size = 0;
     const auto* data = Art2x::getNamedResource (name.toRawUTF8(), size);

@@ -526,10 +526,10 @@ std::vector<TwiceCase> makeTwiceCases()
     for (const auto& [strip, once] : strips)
         for (int part = 0; part < Artwork::knobParts2x; ++part)
         {
-            const auto id = std::string (strip) + "_2x_part" + std::to_string (part) + "_png";
+            const auto id = std::string (strip) + "_2x_tile" + std::to_string (part) + "_png";
             int size = 0;
             const auto* data = Art2x::getNamedResource (id.c_str(), size);
-            names.push_back ("2x/" + std::string (strip) + "_2x_part" + std::to_string (part) + ".png");
+            names.push_back ("2x/" + std::string (strip) + "_2x_tile" + std::to_string (part) + ".png");
             const auto first = part * Artwork::knobFramesPerPart2x;
             const auto frames = std::min (Artwork::knobFramesPerPart2x, Artwork::knobFrameCount - first);
             cases.push_back ({{names.back().c_str(), data, size}, once, first * 70, frames * 70});

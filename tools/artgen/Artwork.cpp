@@ -50,7 +50,7 @@ std::vector<ArtFile> generateHighResolution (const juce::MemoryBlock& robotoRegu
             const auto frames = juce::jmin (knobFramesPerPart2x, knobFrameCount - first);
             const auto piece =
                 strip.getClippedImage ({0, first * frameSize, frameSize, frames * frameSize}).createCopy();
-            files.push_back ({juce::String ("2x/") + name + "_2x_part" + juce::String (part) + ".png",
+            files.push_back ({juce::String ("2x/") + name + "_2x_tile" + juce::String (part) + ".png",
                               encodeRgbaPng (piece, PngFilters::none)});
         }
     }
