@@ -7,7 +7,10 @@ namespace quillon::presets
 namespace
 {
 // Mode values as the editor's mode buttons send them.
-constexpr float shortMode = 0.0f, mediumMode = 0.33f, longMode = 0.66f, syncMode = 1.0f;
+constexpr float shortMode = parameters::modeButtonValues[parameters::shortMode],
+                mediumMode = parameters::modeButtonValues[parameters::mediumMode],
+                longMode = parameters::modeButtonValues[parameters::longMode],
+                syncMode = parameters::modeButtonValues[parameters::syncMode];
 
 // In Sync, DelayTime selects division round (value x 24): the values below are k / 24 to six digits.
 constexpr float sixteenth = 0.375f;        // 9, "1/16"

@@ -41,6 +41,9 @@ enum DelayMode : int
     syncMode = 3
 };
 
+// The Mode value each mode's button sends, by DelayMode.
+inline constexpr float modeButtonValues[] = {0.0f, 0.33f, 0.66f, 1.0f};
+
 // The text of a normalised value: general notation with at most six significant digits, trailing
 // zeros removed ("0.33", "0.5", "0", "1", "0.123457"). Saved states write real values the same way.
 juce::String valueText (float value);

@@ -19,9 +19,6 @@ constexpr const char* controlNames[params::count] = {"Time",     "Feedback", "Mo
 
 constexpr const char* modeNames[] = {"Short", "Medium", "Long", "Sync"};
 
-// The Mode values the mode buttons send.
-constexpr float modeValues[] = {0.0f, 0.33f, 0.66f, 1.0f};
-
 const juce::Identifier& armedProperty()
 {
     static const juce::Identifier name ("midiLearnArmed");
@@ -232,7 +229,7 @@ void ControlMenu::stepMode (int direction)
     const int next =
         std::clamp (mode + direction, static_cast<int> (params::shortMode), static_cast<int> (params::syncMode));
     if (next != mode)
-        withGesture (params::mode, [&] { setNotifying (params::mode, modeValues[next]); });
+        withGesture (params::mode, [&] { setNotifying (params::mode, params::modeButtonValues[next]); });
 }
 
 //==============================================================================

@@ -124,7 +124,6 @@ bool VovadarIzadAudioProcessorEditor::syncTempoChanged() const
 // (a host may send any value within the mode's band), otherwise the mode's button value stands in.
 void VovadarIzadAudioProcessorEditor::moveModeKnob()
 {
-    constexpr float buttonValues[] = {0.0f, 0.33f, 0.66f, 1.0f};
     const float stored = audioProcessor.getParameter (params::mode);
     const int mode = audioProcessor.delayMode.load (relaxed);
     if (mode < params::shortMode || mode > params::syncMode)
@@ -132,7 +131,7 @@ void VovadarIzadAudioProcessorEditor::moveModeKnob()
     if (std::isfinite (stored) && quillon::roundHalfAwayFromZero (stored * 3.0f) == static_cast<float> (mode))
         moveSlider (*sliderMode, stored);
     else
-        moveSlider (*sliderMode, buttonValues[mode]);
+        moveSlider (*sliderMode, params::modeButtonValues[mode]);
 }
 
 // The delay the echo runs at: the free modes' time limited as the delay line limits it; in Sync the

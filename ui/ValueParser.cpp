@@ -114,7 +114,11 @@ std::optional<float> modeValue (const juce::String& text)
     {
         const char* name;
         float value;
-    } modes[] = {{"short", 0.0f}, {"medium", 0.33f}, {"mid", 0.33f}, {"long", 0.66f}, {"sync", 1.0f}};
+    } modes[] = {{"short", params::modeButtonValues[params::shortMode]},
+                 {"medium", params::modeButtonValues[params::mediumMode]},
+                 {"mid", params::modeButtonValues[params::mediumMode]},
+                 {"long", params::modeButtonValues[params::longMode]},
+                 {"sync", params::modeButtonValues[params::syncMode]}};
     for (const auto& m : modes)
         if (text.trim().equalsIgnoreCase (m.name))
             return m.value;
